@@ -1,0 +1,50 @@
+# Drives CMake; every rule here is a thin wrapper around a CMake build folder.
+BUILD    ?= build
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX   ?= /usr/local
+CMAKE    := cmake
+NEED     := sh .ci/packages
+
+.PHONY: all build run test sanitize fuzz bench install clean
+
+all: build
+
+build:
+	@$(NEED) build
+	@$(CMAKE) -S . -B $(BUILD) >/dev/null
+	@$(CMAKE) --build $(BUILD) --target bulls-and-cows -j $(JOBS)
+
+run: build
+	@./$(BUILD)/bulls-and-cows
+
+test:
+	@$(NEED) test
+	@$(CMAKE) -S . -B $(BUILD) -DBC_TESTS=ON >/dev/null
+	@$(CMAKE) --build $(BUILD) -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+sanitize:
+	@$(NEED) sanitize
+	@CXX=clang++ CC=clang $(CMAKE) -S . -B build-sanitize -DBC_TESTS=ON \
+	  -DBC_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@$(CMAKE) --build build-sanitize -j $(JOBS)
+	@ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+FUZZ_SECONDS ?= 120
+fuzz:
+	@$(NEED) fuzz
+	@CXX=clang++ CC=clang $(CMAKE) -S . -B build-fuzz -DBC_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CMAKE) --build build-fuzz -j $(JOBS)
+	@sh fuzz/run.sh build-fuzz -max_total_time=$(FUZZ_SECONDS)
+
+bench:
+	@$(NEED) bench
+	@$(CMAKE) -S . -B build-bench -DBC_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(CMAKE) --build build-bench -j $(JOBS)
+	@sh bench/run.sh build-bench
+
+install: build
+	@$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench

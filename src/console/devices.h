@@ -1,0 +1,85 @@
+#pragma once
+// What the console needs from the machine. The platform layer implements
+// these for Linux; tests put in-memory fakes in their place.
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+#include "console/key_event.h"
+#include "console/screen.h"
+#include "values/time_of_day.h"
+
+namespace console {
+
+// Standard output as a byte stream. Writes are buffered until flush(); a
+// failed write is ignored and output goes on.
+class ByteOutput {
+ public:
+  virtual ~ByteOutput() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void flush() = 0;
+};
+
+// Standard input read as raw bytes, when it is redirected.
+class ByteInput {
+ public:
+  virtual ~ByteInput() = default;
+  // The next byte; nothing at the end of the input or on a read error.
+  virtual std::optional<Byte> readByte() = 0;
+};
+
+// The console keyboard, its bytes already decoded into keys.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key and takes it.
+  virtual KeyEvent readKey() = 0;
+  // Whether a key is already waiting to be read.
+  virtual bool keyWaiting() = 0;
+  // Drops every key typed ahead.
+  virtual void discardTypeahead() = 0;
+  // Returns at the first key that arrives after the call, leaving it and
+  // every key before it unread; or once `limit` has passed, when given.
+  virtual void waitForNewKey(std::optional<std::chrono::milliseconds> limit) = 0;
+};
+
+// Brings the terminal in line with the screen model; called at every point
+// where the program waits and before it exits.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void present() = 0;
+};
+
+// The standard printer, for the printer copy of console output.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // False when the device cannot be opened or written.
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+// The local clock.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual values::TimeOfDay timeOfDay() = 0;
+};
+
+// The machine as the console finds it at start. `input`, `keys` and
+// `display` are missing where the machine has none (no terminal, or standard
+// input not redirected).
+struct Devices {
+  Screen* screen = nullptr;
+  ByteOutput* output = nullptr;
+  ByteInput* input = nullptr;  // standard input, when it is not the console
+  KeySource* keys = nullptr;   // the console keyboard, when there is a terminal
+  Display* display = nullptr;  // the terminal's renderer, when there is a terminal
+  Printer* printer = nullptr;
+  Clock* clock = nullptr;
+  bool outputIsStream = true;
+  bool inputIsStream = true;
+};
+
+}  // namespace console
