@@ -1,0 +1,12 @@
+#pragma once
+// One game from its first step to its end. It never returns: it ends the
+// program after the closing key wait, or leaves through a restart, a break
+// or a fatal error raised by a service.
+
+#include "game/game_state.h"
+
+namespace game {
+
+[[noreturn]] void playGame(services::Services& s, GameState& g);
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+// Standard output and redirected standard input over file descriptors.
+
+#include <string>
+
+#include "console/devices.h"
+
+namespace platform {
+
+// Buffers output and writes it out at flush(); a failed write (a closed pipe,
+// a full disk) drops the bytes and output goes on.
+class FdOutput : public console::ByteOutput {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  ~FdOutput() override;
+  void write(std::string_view bytes) override;
+  void flush() override;
+
+ private:
+  static constexpr size_t kFlushAt = 64 * 1024;
+  int fd_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// Reads a file descriptor in blocks and hands out its bytes one at a time.
+// At exit, giveBack() returns the bytes read but not used to a seekable
+// input, so that whoever reads it next finds it where the game stopped.
+class FdInput : public console::ByteInput {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  std::optional<console::Byte> readByte() override;
+  void giveBack();
+
+ private:
+  static constexpr size_t kBlock = 4096;
+  int fd_;
+  unsigned char block_[kBlock];
+  size_t used_ = 0;
+  size_t filled_ = 0;
+  bool ended_ = false;
+};
+
+// Writes all the bytes, going on after partial writes and interruptions;
+// false when the descriptor refuses them.
+bool writeAll(int fd, std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#include "program/ways_out.h"
+
+#include <chrono>
+#include <thread>
+
+#include "program/messages.h"
+
+namespace program {
+
+namespace {
+
+// The number under which a break is reported; any number but 0 makes
+// leaveProgram hold for a key.
+constexpr std::uint16_t kBreakMessage = 0xFFFF;
+
+constexpr auto kHoldPause = std::chrono::milliseconds(100);
+
+// Whether a key gives a character code: Shift, Ctrl, Alt and the lock keys
+// alone do not.
+bool givesCharacter(const console::KeyEvent& key) {
+  switch (key.key) {
+    case console::Key::shiftLeft:
+    case console::Key::shiftRight:
+    case console::Key::ctrlAlone:
+    case console::Key::altAlone:
+    case console::Key::capsLock:
+    case console::Key::numLock:
+    case console::Key::scrollLock:
+      return false;
+    default:
+      return !key.released;
+  }
+}
+
+}  // namespace
+
+int WaysOut::endProgram() {
+  state_.errorNumber = 0;
+  return leaveProgram();
+}
+
+int WaysOut::breakProgram() {
+  if (console::KeySource* keys = console_.devices().keys) keys->discardTypeahead();
+  state_.errorNumber = kBreakMessage;
+  console_.writeSystemText("*Break*");
+  return leaveProgram();
+}
+
+int WaysOut::reportFatalError(values::ErrorNumber error, console::CallSite site) {
+  state_.errorNumber = static_cast<std::uint16_t>(error);
+  state_.exitStatus = 255;
+  console_.writeSystemText(fatalReport(state_.errorNumber, site));
+  return leaveProgram();
+}
+
+int WaysOut::leaveProgram() {
+  const console::ConsoleState& c = console_.state();
+  if (state_.errorNumber != 0 && !c.inputIsStream && !c.outputIsStream) holdForKey();
+  console_.showCursor(false);
+  console_.present();
+  console_.devices().output->flush();
+  return state_.exitStatus;
+}
+
+void WaysOut::holdForKey() {
+  console_.writeSystemText("\r\nHit any key to return to system");
+  console_.showCursor(false);
+  console_.present();
+  console_.devices().output->flush();
+  std::this_thread::sleep_for(kHoldPause);
+  waitForCharacterKey();
+  console_.writeSystemText("\r\n");
+}
+
+void WaysOut::waitForCharacterKey() {
+  console::KeySource* keys = console_.devices().keys;
+  if (keys == nullptr) return;
+  keys->discardTypeahead();
+  while (!givesCharacter(keys->readKey())) {
+  }
+  keys->discardTypeahead();
+}
+
+}  // namespace program

@@ -1,0 +1,104 @@
+#pragma once
+// The one interface through which the game reaches the console, the value
+// operations, the random generator and the ways out. The game includes this
+// header and nothing else. Services never return an error: one that fails
+// ends the run with the fatal report, naming the game's call site, which the
+// services that can fail take as a defaulted std::source_location.
+
+#include <cstdint>
+#include <source_location>
+
+#include "console/print_ending.h"
+#include "console/way_out.h"
+#include "values/cp866.h"
+#include "values/text.h"
+#include "values/text_ops.h"
+
+namespace console {
+class Console;
+}
+namespace values {
+class RandomGenerator;
+}
+
+namespace services {
+
+// The game writes its texts as `"..."_cp866` literals.
+namespace literals {
+using namespace values::literals;
+}
+
+using console::PrintEnding;
+using values::ErrorNumber;
+using values::Ordering;
+using values::Text;
+using Where = std::source_location;
+
+// Reads one line for the game: the console's line input with its source of
+// keys or bytes. Provided by whoever puts the program together.
+class LineReader {
+ public:
+  virtual ~LineReader() = default;
+  virtual Text readLine(console::CallSite site) = 0;
+};
+
+// Waits for a key at the end of the game.
+class KeyWaiter {
+ public:
+  virtual ~KeyWaiter() = default;
+  virtual void waitForKey(std::int32_t seconds) = 0;
+};
+
+class Services {
+ public:
+  Services(console::Console& console, LineReader& lines, KeyWaiter& keyWaiter,
+           values::RandomGenerator& random);
+
+  // Console output.
+  void clearScreen();
+  void printText(const Text& text, PrintEnding ending);
+  void printNumber(float number, PrintEnding ending);
+
+  // Line input: the empty prompt, "? " and one text item.
+  Text readLine(Where where = Where::current());
+
+  // Conversions.
+  Text numberToText(float number);
+  double textToNumber(const Text& text, Where where = Where::current());
+
+  // Random numbers.
+  float timeOfDaySeconds();
+  void seedRandom(double seed);
+  float nextRandom(float selector);
+
+  // Texts and numbers.
+  int textLength(const Text& text);
+  void assignText(const Text& source, Text& destination);
+  Text trimLeadingBlanks(const Text& text);
+  Text substring(const Text& text, int start, int count, Where where = Where::current());
+  Text rightPart(const Text& text, int count, Where where = Where::current());
+  Ordering compareTexts(const Text& a, const Text& b);
+  double wholePart(double x);
+  std::int16_t toIndex(double x);
+  Ordering compareNumbers(double a, double b);
+
+  // The closing key wait.
+  void waitForKey(std::int32_t seconds);
+
+  // The ways out; none returns.
+  [[noreturn]] void restartProgram();
+  [[noreturn]] void endProgram();
+  [[noreturn]] void breakProgram();
+  [[noreturn]] void reportFatalError(ErrorNumber error, Where where = Where::current());
+
+ private:
+  console::Console& console_;
+  LineReader& lines_;
+  KeyWaiter& keyWaiter_;
+  values::RandomGenerator& random_;
+};
+
+// The call site of the fatal report: a number for the source file and the line.
+console::CallSite callSiteOf(const Where& where);
+
+}  // namespace services
