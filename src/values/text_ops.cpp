@@ -1,0 +1,82 @@
+#include "values/text_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace values {
+namespace {
+
+template <typename T>
+Ordering orderOf(const T& a, const T& b) {
+  if (a < b) return Ordering::less;
+  if (b < a) return Ordering::greater;
+  return Ordering::equal;
+}
+
+// Rounds to the nearest whole number, ties to even, whatever rounding mode
+// the floating-point unit is in. x - floor(x) is exact for every double.
+double roundHalfEven(double x) {
+  const double below = std::floor(x);
+  const double fraction = x - below;
+  if (fraction > 0.5) return below + 1;
+  if (fraction < 0.5) return below;
+  return std::fmod(below, 2.0) == 0 ? below : below + 1;
+}
+
+}  // namespace
+
+int textLength(const Text& text) {
+  return text.length();
+}
+
+void assignText(const Text& source, Text& destination) {
+  destination = source;
+}
+
+Text trimLeadingBlanks(const Text& text) {
+  const std::string_view bytes = text.bytes();
+  const std::size_t first = bytes.find_first_not_of(' ');
+  if (first == std::string_view::npos) return Text();
+  return Text(bytes.substr(first));
+}
+
+TextResult substring(const Text& text, int start, int count) {
+  if (start < 1 || count < 0) return {Text(), ErrorNumber::illegalFunctionCall};
+  if (start > text.length()) return {};
+  const auto from = static_cast<std::size_t>(start - 1);
+  return {Text(text.bytes().substr(from, static_cast<std::size_t>(count)))};
+}
+
+TextResult rightPart(const Text& text, int count) {
+  if (count < 0) return {Text(), ErrorNumber::illegalFunctionCall};
+  const int kept = std::min(count, text.length());
+  const auto from = static_cast<std::size_t>(text.length() - kept);
+  return {Text(text.bytes().substr(from))};
+}
+
+Ordering compareTexts(const Text& a, const Text& b) {
+  // std::string_view compares through char_traits<char>, which orders bytes
+  // as unsigned char, and treats a prefix as the lesser.
+  return orderOf(a.bytes(), b.bytes());
+}
+
+double wholePart(double x) {
+  return std::floor(x);
+}
+
+std::int16_t toIndex(double x) {
+  using Limits = std::numeric_limits<std::int16_t>;
+  if (std::isnan(x)) return 0;
+  const double rounded = roundHalfEven(x);
+  if (rounded <= Limits::min()) return Limits::min();
+  if (rounded >= Limits::max()) return Limits::max();
+  return static_cast<std::int16_t>(rounded);
+}
+
+Ordering compareNumbers(double a, double b) {
+  return orderOf(a, b);
+}
+
+}  // namespace values
