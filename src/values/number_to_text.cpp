@@ -3,7 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstdlib>
+#include <string_view>
 
 namespace values {
 namespace {
@@ -60,40 +61,51 @@ void roundToShown(Digits& d) {
   dropTrailingZeros(d);
 }
 
-void appendDigits(std::string& out, const Digits& d, int from, int to) {
-  out.append(d.digit.data() + from, d.digit.data() + to);
-}
+// The text being laid out, held in place: no result is longer than 13 bytes.
+class Layout {
+ public:
+  void put(char c) { bytes_[size_++] = c; }
+  void put(char c, int times) {
+    for (; times > 0; --times) put(c);
+  }
+  void putDigits(const Digits& d, int from, int to) {
+    for (int i = from; i < to; ++i) put(d.digit[i]);
+  }
+  std::string_view view() const { return std::string_view(bytes_.data(), size_); }
 
-void appendPlain(std::string& out, const Digits& d) {
+ private:
+  std::array<char, 16> bytes_{};
+  std::size_t size_ = 0;
+};
+
+void layOutPlain(Layout& out, const Digits& d) {
   const int before = d.exponent;  // digits before the point
   if (d.count <= before) {
-    appendDigits(out, d, 0, d.count);
-    out.append(static_cast<std::size_t>(before - d.count), '0');
+    out.putDigits(d, 0, d.count);
+    out.put('0', before - d.count);
   } else if (before > 0) {
-    appendDigits(out, d, 0, before);
-    out.push_back('.');
-    appendDigits(out, d, before, d.count);
+    out.putDigits(d, 0, before);
+    out.put('.');
+    out.putDigits(d, before, d.count);
   } else {
-    out.push_back('.');
-    out.append(static_cast<std::size_t>(-before), '0');
-    appendDigits(out, d, 0, d.count);
+    out.put('.');
+    out.put('0', -before);
+    out.putDigits(d, 0, d.count);
   }
 }
 
-void appendExponentForm(std::string& out, const Digits& d) {
-  out.push_back(d.digit[0]);
+void layOutExponentForm(Layout& out, const Digits& d) {
+  out.put(d.digit[0]);
   if (d.count > 1) {
-    out.push_back('.');
-    appendDigits(out, d, 1, d.count);
+    out.put('.');
+    out.putDigits(d, 1, d.count);
   }
   const int power = d.exponent - 1;
-  out.push_back('E');
-  out.push_back(power < 0 ? '-' : '+');
-  const int magnitude = std::abs(power);
-  if (magnitude < 10) out.push_back('0');
-  std::array<char, 4> buffer{};
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude);
-  out.append(buffer.data(), written.ptr);
+  out.put('E');
+  out.put(power < 0 ? '-' : '+');
+  const int magnitude = std::abs(power);  // below 100 for every single-precision number
+  out.put(static_cast<char>('0' + magnitude / 10));
+  out.put(static_cast<char>('0' + magnitude % 10));
 }
 
 bool fitsPlainForm(const Digits& d) {
@@ -105,19 +117,17 @@ bool fitsPlainForm(const Digits& d) {
 Text numberToText(float number) {
   if (number == 0) return Text(std::string_view(" 0"));
   if (std::isnan(number)) return Text(std::string_view(" NAN"));
-  std::string out(1, number < 0 ? '-' : ' ');
-  if (std::isinf(number)) {
-    out += "INF";
+  if (std::isinf(number)) return Text(std::string_view(number < 0 ? "-INF" : " INF"));
+  Layout out;
+  out.put(number < 0 ? '-' : ' ');
+  Digits d = expand(std::fabs(static_cast<double>(number)));
+  roundToShown(d);
+  if (fitsPlainForm(d)) {
+    layOutPlain(out, d);
   } else {
-    Digits d = expand(std::fabs(static_cast<double>(number)));
-    roundToShown(d);
-    if (fitsPlainForm(d)) {
-      appendPlain(out, d);
-    } else {
-      appendExponentForm(out, d);
-    }
+    layOutExponentForm(out, d);
   }
-  return Text(std::move(out));
+  return Text(out.view());
 }
 
 }  // namespace values

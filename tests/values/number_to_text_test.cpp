@@ -107,7 +107,8 @@ TEST(NumberToText, RandomNumbersReadBackWithinSevenDigits) {
     const float number = std::bit_cast<float>(static_cast<std::uint32_t>(generator()));
     if (!std::isfinite(number) || number == 0) continue;
     ++checked;
-    const std::string_view text = numberToText(number).bytes();
+    const Text result = numberToText(number);
+    const std::string_view text = result.bytes();
     ASSERT_GE(text.size(), 2u) << number;
     ASSERT_LE(text.size(), 13u) << number;
     ASSERT_EQ(text[0], number < 0 ? '-' : ' ') << number;
