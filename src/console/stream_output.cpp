@@ -1,0 +1,58 @@
+// Console output when standard output is redirected: the bytes go to the
+// stream (a line end as 13, 10) and streamColumn follows them; and the
+// printer copy of screen output.
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/way_out.h"
+
+namespace console {
+
+namespace {
+
+constexpr int kTabWidth = 8;
+constexpr int kLastStreamColumn = 255;
+
+// The stream column after byte b. It stops at the largest column the state
+// holds, so that a very long line still counts as past the line's end.
+std::uint8_t columnAfter(values::Byte b, int column) {
+  if (b == 9 || b == 10 || b == 11 || b == 12 || b == 13) {
+    if (b != 9) return 1;
+    column = (column - 1) / kTabWidth * kTabWidth + kTabWidth + 1;
+  } else {
+    ++column;
+  }
+  return static_cast<std::uint8_t>(std::min(column, kLastStreamColumn));
+}
+
+}  // namespace
+
+void Console::putChar(values::Byte b) {
+  if (state_.outputIsStream) return putStreamByte(b);
+  if (state_.printerEcho) copyToPrinter(b);
+  putCharOnScreen(b);
+}
+
+void Console::putStreamByte(values::Byte b) {
+  if (b == 13 || b == 10) {
+    devices_.output->write("\r\n");
+  } else {
+    const char c = static_cast<char>(b);
+    devices_.output->write(std::string_view(&c, 1));
+  }
+  state_.streamColumn = columnAfter(b, state_.streamColumn);
+}
+
+// The printer copy, with a line feed after each carriage return. The output
+// services carry no call site of the game, so a failed write is reported at
+// an empty one.
+void Console::copyToPrinter(values::Byte b) {
+  const char c = static_cast<char>(b);
+  const std::string_view bytes = b == 13 ? std::string_view("\r\n") : std::string_view(&c, 1);
+  if (devices_.printer == nullptr || !devices_.printer->write(bytes)) {
+    raiseFatalError(values::ErrorNumber::deviceIoError, CallSite{});
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,47 @@
+#include "support/fake_devices.h"
+
+namespace support {
+
+std::optional<console::Byte> FakeInput::readByte() {
+  if (next >= bytes.size()) {
+    ended = true;
+    return std::nullopt;
+  }
+  return static_cast<console::Byte>(bytes[next++]);
+}
+
+console::KeyEvent ScriptedKeys::readKey() {
+  std::deque<console::KeyEvent>& from = keys.empty() ? later : keys;
+  if (from.empty()) throw Exhausted();
+  const console::KeyEvent key = from.front();
+  from.pop_front();
+  ++reads;
+  return key;
+}
+
+void ScriptedKeys::discardTypeahead() {
+  keys.clear();
+  ++discards;
+}
+
+bool FakePrinter::write(std::string_view more) {
+  if (failing) return false;
+  bytes.append(more);
+  return true;
+}
+
+console::Devices FakeMachine::devices() {
+  console::Devices d;
+  d.screen = &screen;
+  d.output = &output;
+  d.input = inputIsStream ? &input : nullptr;
+  d.keys = hasTerminal ? &keys : nullptr;
+  d.display = hasTerminal ? &display : nullptr;
+  d.printer = &printer;
+  d.clock = &clock;
+  d.outputIsStream = outputIsStream;
+  d.inputIsStream = inputIsStream;
+  return d;
+}
+
+}  // namespace support

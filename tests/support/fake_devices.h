@@ -1,0 +1,101 @@
+#pragma once
+// An in-memory machine for tests: a screen model, byte buffers for the two
+// streams and the printer, a scripted keyboard, a frozen clock and a display
+// that counts its frames. FakeMachine bundles them and hands out the Devices
+// the console is built on.
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/devices.h"
+#include "console/screen.h"
+
+namespace support {
+
+// Standard output: every written byte, and how often it was flushed.
+struct FakeOutput : console::ByteOutput {
+  std::string bytes;
+  int flushes = 0;
+  void write(std::string_view more) override { bytes.append(more); }
+  void flush() override { ++flushes; }
+};
+
+// Redirected standard input: gives `bytes` one by one, then nothing; `ended`
+// is set once a read finds the end.
+struct FakeInput : console::ByteInput {
+  explicit FakeInput(std::string text = {}) : bytes(std::move(text)) {}
+  std::optional<console::Byte> readByte() override;
+  std::string bytes;
+  std::size_t next = 0;  // index of the next byte to give
+  bool ended = false;
+};
+
+// The keyboard. `keys` are typed ahead: waiting to be read. `later` are
+// pressed one at a time, each only when the program reads a key and none is
+// waiting, so keyWaiting() is false before each of them; discardTypeahead()
+// drops `keys` but not `later`. Reading a key when both are empty throws
+// ScriptedKeys::Exhausted, which nothing in the program catches, so a test
+// that reads more keys than it scripted fails instead of hanging.
+struct ScriptedKeys : console::KeySource {
+  struct Exhausted : std::logic_error {
+    Exhausted() : std::logic_error("the key script ran out") {}
+  };
+
+  std::deque<console::KeyEvent> keys;
+  std::deque<console::KeyEvent> later;
+  int reads = 0;     // keys taken by readKey()
+  int discards = 0;  // calls of discardTypeahead()
+  // The limit of every waitForNewKey() call, in order; the wait returns at once.
+  std::vector<std::optional<std::chrono::milliseconds>> waits;
+
+  console::KeyEvent readKey() override;
+  bool keyWaiting() override { return !keys.empty(); }
+  void discardTypeahead() override;
+  void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override {
+    waits.push_back(limit);
+  }
+};
+
+// The printer: every byte written, or a refusal of every write when failing.
+struct FakePrinter : console::Printer {
+  std::string bytes;
+  bool failing = false;
+  bool write(std::string_view more) override;
+};
+
+struct FrozenClock : console::Clock {
+  values::TimeOfDay now;
+  values::TimeOfDay timeOfDay() override { return now; }
+};
+
+struct FakeDisplay : console::Display {
+  int frames = 0;  // calls of present()
+  void present() override { ++frames; }
+};
+
+// A whole machine, 80 x 25 unless told otherwise. Set the flags before
+// calling devices(): outputIsStream and inputIsStream say whether standard
+// output and input are redirected (then `output` and `input` hold them);
+// without a terminal the devices have no keyboard and no display.
+struct FakeMachine {
+  explicit FakeMachine(int width = 80, int rows = 25) : screen(width, rows) {}
+
+  console::Devices devices();
+
+  console::Screen screen;
+  FakeOutput output;
+  FakeInput input;
+  ScriptedKeys keys;
+  FakePrinter printer;
+  FrozenClock clock;
+  FakeDisplay display;
+  bool outputIsStream = false;
+  bool inputIsStream = false;
+  bool hasTerminal = true;
+};
+
+}  // namespace support
