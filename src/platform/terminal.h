@@ -1,0 +1,77 @@
+#pragma once
+// The controlling terminal: opening it, telling whether a descriptor is that
+// very terminal, its size, and raw mode. Every change made to the terminal
+// pushes its undo; restore() pops them all, with TCSANOW and never a flush, so
+// that keys typed at the end stay for the shell.
+
+#include <termios.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct TerminalSize {
+  int columns = 80;
+  int rows = 25;
+  friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
+};
+
+// The size the screen takes: 80 x 25 when the terminal's size is unknown,
+// otherwise clamped to 1..254 columns and 2..255 rows (the console's 8-bit
+// fields hold column width + 1, and the text window keeps a row).
+TerminalSize screenSizeFor(std::optional<TerminalSize> terminal);
+
+// Whether two descriptors are the same terminal device. /dev/tty and the
+// device it stands for (/dev/pts/3, say) count as the same; files, pipes and
+// other devices are never a terminal.
+bool sameTerminal(int fd, int otherFd);
+
+class Terminal {
+ public:
+  // Opens /dev/tty; nothing when the process has no controlling terminal.
+  static std::unique_ptr<Terminal> open();
+  // Takes over an open terminal descriptor (a pseudo-terminal in tests).
+  explicit Terminal(int fd);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int fd() const { return fd_; }
+  // Whether `fd` is this terminal.
+  bool isThisTerminal(int fd) const { return sameTerminal(fd, fd_); }
+  // The size the terminal reports now; nothing when it reports none.
+  std::optional<TerminalSize> size() const;
+
+  // No echo, no canonical mode, no signals or flow control from keys, no CR
+  // translation; reads return each byte as it comes. False when the settings
+  // cannot be read or set.
+  bool enterRawMode();
+  // Runs `undo` at restore(), before the undos pushed earlier.
+  void pushUndo(std::function<void()> undo);
+  // Undoes every change, newest first; a second call does nothing.
+  void restore();
+
+  // The bytes that emergencyRestore() writes before it puts the settings
+  // back (show the cursor, reset attributes); at most kMaxExitBytes.
+  void setExitSequence(std::string_view bytes);
+  // Puts back the settings found at the first enterRawMode() and writes the
+  // exit sequence. Async-signal-safe: only write() and tcsetattr(), on data
+  // prepared beforehand; for crash handlers.
+  void emergencyRestore() const noexcept;
+
+  static constexpr size_t kMaxExitBytes = 64;
+
+ private:
+  int fd_;
+  std::vector<std::function<void()>> undos_;
+  termios original_{};
+  bool haveOriginal_ = false;
+  char exitBytes_[kMaxExitBytes] = {};
+  size_t exitLength_ = 0;
+};
+
+}  // namespace platform

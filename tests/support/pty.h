@@ -1,0 +1,37 @@
+#pragma once
+// A pseudo-terminal pair for tests that need a terminal without having one:
+// what is written to the master arrives as typed input on the slave, and what
+// the program writes to the slave can be read from the master.
+
+#include <string>
+#include <string_view>
+
+namespace support {
+
+class Pty {
+ public:
+  Pty();  // fails the current test when no pseudo-terminal can be had
+  ~Pty();
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  const std::string& slaveName() const { return slaveName_; }
+  // Types bytes, as a user at the terminal would.
+  void type(std::string_view bytes) const;
+  // Everything the program has written so far, without waiting for more.
+  std::string output() const;
+  // The terminal hangs up, as when its window closes.
+  void closeMaster();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slaveName_;
+};
+
+// Bytes queued on a terminal's input, not yet read.
+int queuedBytes(int fd);
+
+}  // namespace support

@@ -1,0 +1,69 @@
+#pragma once
+// A small model of a terminal, for replaying the renderer's bytes: a grid of
+// cells, each holding the character shown there (its bytes in the terminal's
+// codeset) and its attribute, a cursor with xterm's deferred wrap, the cursor's
+// visibility and shape. It knows exactly the sequences the renderer may send
+// with the xterm capabilities; anything else, and any move whose result
+// differs between terminals (a relative move from a pending wrap, a move
+// against an edge), is recorded in errors() instead of being guessed at.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace support {
+
+struct VtCell {
+  std::string glyph = " ";
+  console::Byte attribute = console::kDefaultAttribute;
+  friend bool operator==(const VtCell&, const VtCell&) = default;
+};
+
+class VtModel {
+ public:
+  // `utf8`: characters arrive as UTF-8; otherwise each byte from 32 up is one.
+  VtModel(int columns, int rows, bool utf8);
+
+  void feed(std::string_view bytes);
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  const VtCell& cell(int row, int column) const;
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+  bool cursorVisible() const { return visible_; }
+  int cursorShape() const { return shape_; }  // the last DECSCUSR parameter, -1 before any
+  console::Byte attribute() const { return attribute_; }
+  int scrolls() const { return scrolls_; }  // times a line feed scrolled the screen
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  void printable(std::string glyph);
+  void control(char c);
+  void escape(std::string_view sequence);
+  void csi(std::string_view params, char final);
+  void privateMode(std::string_view params, char final);
+  void selectGraphics(std::string_view params);
+  void moveBy(int rows, int columns, std::string_view what);
+  void lineFeed();
+  void error(std::string what);
+  VtCell& at(int row, int column);
+
+  int columns_;
+  int rows_;
+  bool utf8_;
+  std::vector<VtCell> cells_;
+  int row_ = 1;
+  int column_ = 1;
+  bool pendingWrap_ = false;
+  bool visible_ = true;
+  int shape_ = -1;
+  console::Byte attribute_ = console::kDefaultAttribute;
+  int scrolls_ = 0;
+  std::string pending_;  // an unfinished sequence or character
+  std::vector<std::string> errors_;
+};
+
+}  // namespace support
