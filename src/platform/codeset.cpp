@@ -1,0 +1,124 @@
+#include "platform/codeset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "values/cp866.h"
+
+namespace platform {
+namespace {
+
+// One iconv conversion, open for as long as the tables are being made.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return cd_ != failed(); }
+
+  // The whole of `in` converted, or nothing when any of it has no exact
+  // counterpart in the target codeset.
+  std::optional<std::string> convert(std::string_view in) const {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::array<char, 16> input{};
+    std::array<char, 32> output{};
+    std::copy_n(in.begin(), std::min(in.size(), input.size()), input.begin());
+    char* inAt = input.data();
+    std::size_t inLeft = std::min(in.size(), input.size());
+    char* outAt = output.data();
+    std::size_t outLeft = output.size();
+    const std::size_t inexact = iconv(cd_, &inAt, &inLeft, &outAt, &outLeft);
+    if (inexact != 0 || inLeft != 0) return std::nullopt;
+    if (iconv(cd_, nullptr, nullptr, &outAt, &outLeft) != 0) return std::nullopt;
+    return std::string(output.data(), outAt);
+  }
+
+ private:
+  static iconv_t failed() { return reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)); }
+
+  iconv_t cd_;
+};
+
+// Names compared without case, '-' and '_': "UTF-8", "utf8" and "UTF8" match.
+std::string normalized(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  return out;
+}
+
+// UTF-8 itself, and the plain C/POSIX locale: today's terminals are UTF-8
+// even where the locale was never set up.
+bool meansUtf8(std::string_view name) {
+  const std::string n = normalized(name);
+  return n.empty() || n == "UTF8" || n == "ANSIX3.41968" || n == "ASCII" || n == "USASCII";
+}
+
+// The Unicode character of one byte of the codeset, when it is one whole
+// character there.
+std::optional<char32_t> characterOf(const Converter& toUtf32, unsigned char c) {
+  const std::optional<std::string> out = toUtf32.convert(std::string(1, static_cast<char>(c)));
+  if (!out || out->size() != 4) return std::nullopt;
+  char32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>((*out)[i]);
+  return value;
+}
+
+}  // namespace
+
+void Codeset::setShown(values::Byte b, std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > kMaxShown) bytes = "?";
+  std::copy(bytes.begin(), bytes.end(), shown_.begin() + b * kMaxShown);
+  shownLength_[b] = static_cast<std::uint8_t>(bytes.size());
+}
+
+Codeset Codeset::utf8() {
+  Codeset codeset;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<values::Byte>(b);
+    codeset.setShown(byte, values::cp866ToUtf8(std::string(1, static_cast<char>(byte))));
+    codeset.typed_[byte] = static_cast<std::int16_t>(b < 128 ? b : -1);
+  }
+  return codeset;
+}
+
+Codeset Codeset::fromName(const char* name) {
+  if (name == nullptr || meansUtf8(name)) return utf8();
+  const Converter toTerminal(name, "UTF-8");
+  const Converter toUtf32("UTF-32LE", name);
+  if (!toTerminal.ok() || !toUtf32.ok()) return utf8();
+  Codeset codeset;
+  codeset.utf8_ = false;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<values::Byte>(b);
+    const std::string picture = values::cp866ToUtf8(std::string(1, static_cast<char>(byte)));
+    codeset.setShown(byte, toTerminal.convert(picture).value_or("?"));
+    const std::optional<char32_t> c = characterOf(toUtf32, byte);
+    const std::optional<values::Byte> code = c ? values::unicodeToCp866(*c) : std::nullopt;
+    codeset.typed_[byte] = static_cast<std::int16_t>(code ? *code : -1);
+  }
+  return codeset;
+}
+
+Codeset Codeset::fromLocale() {
+  // A locale object of its own, so that the process's locale stays as it was.
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (locale == nullptr) return utf8();
+  Codeset codeset = fromName(nl_langinfo_l(CODESET, locale));
+  freelocale(locale);
+  return codeset;
+}
+
+}  // namespace platform

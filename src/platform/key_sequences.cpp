@@ -1,0 +1,258 @@
+// The escape sequences terminals send for keys, and how a held sequence is
+// told complete, incomplete or broken. Forms:
+//   CSI = Esc [ parameters final    e.g. Esc [ A, Esc [ 1;5D, Esc [ 6;5~
+//   SS3 = Esc O parameters final    e.g. Esc O A, Esc O P, Esc O 5D
+// The second parameter (or the only one, with a letter final) is the xterm
+// modifier: 1 plus 1 for Shift, 2 for Alt, 4 for Ctrl, 8 for Meta.
+#include <algorithm>
+#include <optional>
+
+#include "platform/key_decoder.h"
+
+namespace platform::key_sequences {
+namespace {
+
+using console::Key;
+using console::KeyEvent;
+using Kind = Match::Kind;
+
+constexpr unsigned char kEsc = 0x1B;
+
+// A key named by the final byte of a sequence; `modifier` is the xterm
+// modifier the form implies when it carries none.
+struct FinalKey {
+  unsigned char final;
+  KeyEvent event;
+  int modifier = 1;
+};
+
+constexpr KeyEvent named(Key key) {
+  return KeyEvent{key, 0};
+}
+constexpr KeyEvent typed(unsigned char code) {
+  return KeyEvent{Key::character, code};
+}
+
+constexpr FinalKey kCsiLetters[] = {
+    {'A', named(Key::up)},  // xterm normal cursor mode, linux console, rxvt
+    {'B', named(Key::down)},    {'C', named(Key::right)},    {'D', named(Key::left)},
+    {'H', named(Key::home)},                            // xterm
+    {'F', named(Key::end)},     {'P', named(Key::f1)},  // xterm, F1 to F4 with a modifier: Esc [
+                                                        // 1;5P
+    {'Q', named(Key::f2)},      {'R', named(Key::f3)},       {'S', named(Key::f4)},
+    {'a', named(Key::up), 2},  // rxvt, Shift with the cursor keys
+    {'b', named(Key::down), 2}, {'c', named(Key::right), 2}, {'d', named(Key::left), 2},
+};
+
+constexpr FinalKey kSs3Finals[] = {
+    {'A', named(Key::up)},  // xterm application cursor mode
+    {'B', named(Key::down)},    {'C', named(Key::right)},    {'D', named(Key::left)},
+    {'H', named(Key::home)},                            // xterm application mode
+    {'F', named(Key::end)},     {'P', named(Key::f1)},  // vt100, xterm
+    {'Q', named(Key::f2)},      {'R', named(Key::f3)},       {'S', named(Key::f4)},
+    {'a', named(Key::up), 5},  // rxvt, Ctrl with the cursor keys
+    {'b', named(Key::down), 5}, {'c', named(Key::right), 5}, {'d', named(Key::left), 5},
+    {'M', typed(13)},  // vt100 application keypad: Enter, digits, operators
+    {'X', typed('=')},          {'j', typed('*')},           {'k', typed('+')},
+    {'l', typed(',')},          {'m', typed('-')},           {'n', typed('.')},
+    {'o', typed('/')},          {'p', typed('0')},           {'q', typed('1')},
+    {'r', typed('2')},          {'s', typed('3')},           {'t', typed('4')},
+    {'u', typed('5')},          {'v', typed('6')},           {'w', typed('7')},
+    {'x', typed('8')},          {'y', typed('9')},
+};
+
+constexpr FinalKey kLinuxFunctionKeys[] = {
+    {'A', named(Key::f1)},  // linux console: Esc [ [ A to Esc [ [ E
+    {'B', named(Key::f2)}, {'C', named(Key::f3)}, {'D', named(Key::f4)}, {'E', named(Key::f5)},
+};
+
+// Keys of the form Esc [ number ~.
+struct NumberedKey {
+  int number;
+  Key key;
+};
+
+constexpr NumberedKey kTildeKeys[] = {
+    {1, Key::home},                   // linux console, rxvt, screen, tmux
+    {2, Key::insert},                 // vt220 editing keypad, xterm and the rest
+    {3, Key::del},    {4, Key::end},  // linux console, screen, tmux
+    {5, Key::pageUp}, {6, Key::pageDown}, {7, Key::home},                 // rxvt
+    {8, Key::end},                                                        // rxvt
+    {11, Key::f1},                                                        // rxvt, old xterm
+    {12, Key::f2},    {13, Key::f3},      {14, Key::f4},  {15, Key::f5},  // xterm, rxvt
+    {17, Key::f6},  // vt220, xterm, linux console, rxvt
+    {18, Key::f7},    {19, Key::f8},      {20, Key::f9},  {21, Key::f10},
+    {23, Key::f11},   {24, Key::f12},
+};
+
+// rxvt ends the numbered keys with '^' for Ctrl, '$' for Shift and '@' for
+// both, where xterm puts '~' and a modifier parameter.
+struct TildeFinal {
+  unsigned char final;
+  int modifier;
+};
+constexpr TildeFinal kTildeFinals[] = {{'~', 1}, {'^', 5}, {'$', 2}, {'@', 6}};
+
+constexpr int kMaxParameter = 99999;
+constexpr int kMaxModifier = 16;
+
+const KeyEvent kUnknown = named(Key::unknown);
+
+bool isFinal(unsigned char b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+bool isDigit(unsigned char b) {
+  return b >= '0' && b <= '9';
+}
+
+template <typename Row, std::size_t N>
+const Row* findFinal(const Row (&rows)[N], unsigned char final) {
+  const auto it = std::find_if(rows, rows + N, [&](const Row& r) { return r.final == final; });
+  return it == rows + N ? nullptr : it;
+}
+
+// The numeric parameters of a sequence: at most two, empty ones 0. Nothing
+// for private markers ('<', '?' ...), sub-parameters and intermediates, which
+// no key form uses.
+struct Parameters {
+  int count = 0;
+  int values[2] = {0, 0};
+};
+
+std::optional<Parameters> parseParameters(std::span<const unsigned char> bytes) {
+  Parameters p;
+  if (bytes.empty()) return p;
+  p.count = 1;
+  for (unsigned char b : bytes) {
+    if (b == ';') {
+      if (p.count == 2) return std::nullopt;
+      ++p.count;
+    } else if (isDigit(b)) {
+      int& v = p.values[p.count - 1];
+      v = std::min(kMaxParameter, v * 10 + (b - '0'));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return p;
+}
+
+Key withCtrl(Key key) {
+  switch (key) {
+    case Key::left:
+      return Key::ctrlLeft;
+    case Key::right:
+      return Key::ctrlRight;
+    case Key::home:
+      return Key::ctrlHome;
+    case Key::end:
+      return Key::ctrlEnd;
+    case Key::pageDown:
+      return Key::ctrlPageDown;
+    default:
+      return key;
+  }
+}
+
+// The key with the modifiers of an xterm modifier parameter (0 and 1 mean
+// none). Characters from the keypad ignore them.
+KeyEvent withModifier(KeyEvent event, int modifier) {
+  if (modifier > kMaxModifier) return kUnknown;
+  if (event.key == Key::character || modifier <= 1) return event;
+  const int bits = modifier - 1;
+  event.alt = (bits & 2) != 0 || (bits & 8) != 0;
+  event.ctrl = (bits & 4) != 0;
+  if (event.ctrl) event.key = withCtrl(event.key);
+  return event;
+}
+
+// A key named by its final byte: the modifier is the second parameter, or
+// the only one (Esc O 5D, Esc [ 5D from older xterms), or the form's own.
+KeyEvent letterKey(const FinalKey* row, const std::optional<Parameters>& p) {
+  if (row == nullptr || !p) return kUnknown;
+  const int given = p->count == 2 ? p->values[1] : p->count == 1 ? p->values[0] : 0;
+  return withModifier(row->event, std::max(given, row->modifier));
+}
+
+KeyEvent tildeKey(const TildeFinal& final, const std::optional<Parameters>& p) {
+  if (!p || p->count == 0) return kUnknown;
+  if (final.final != '~' && p->count != 1) return kUnknown;
+  const int number = p->values[0];
+  const auto* row = std::find_if(std::begin(kTildeKeys), std::end(kTildeKeys),
+                                 [&](const NumberedKey& k) { return k.number == number; });
+  if (row == std::end(kTildeKeys)) return kUnknown;
+  const int modifier = p->count == 2 ? p->values[1] : final.modifier;
+  return withModifier(named(row->key), modifier);
+}
+
+// The meaning of a complete CSI sequence: parameters, then its final byte.
+Match csiMeaning(std::span<const unsigned char> parameters, unsigned char final,
+                 std::size_t length) {
+  const std::optional<Parameters> p = parseParameters(parameters);
+  const bool pasteMarker =
+      p && p->count == 1 && final == '~' && (p->values[0] == 200 || p->values[0] == 201);
+  if (pasteMarker) return {Kind::nothing, length, {}};
+  const TildeFinal* tilde = findFinal(kTildeFinals, final);
+  if (tilde != nullptr) return {Kind::key, length, tildeKey(*tilde, p)};
+  return {Kind::key, length, letterKey(findFinal(kCsiLetters, final), p)};
+}
+
+// rxvt's Esc [ 2 $ (Shift with an editing key) ends in a byte that other
+// sequences use as an intermediate; it counts as the final after digits.
+bool isRxvtShiftFinal(std::span<const unsigned char> bytes, std::size_t at) {
+  if (bytes[at] != '$' || at == 2) return false;
+  return std::all_of(bytes.begin() + 2, bytes.begin() + static_cast<std::ptrdiff_t>(at), isDigit);
+}
+
+// Esc [ [ A .. E from the linux console.
+Match linuxFunctionKey(std::span<const unsigned char> bytes) {
+  if (bytes.size() < 4) return {};
+  if (!isFinal(bytes[3])) return {Kind::key, 3, kUnknown};
+  const FinalKey* row = findFinal(kLinuxFunctionKeys, bytes[3]);
+  return {Kind::key, 4, row != nullptr ? row->event : kUnknown};
+}
+
+// X10 mouse report: Esc [ M and three raw bytes of button and position.
+constexpr std::size_t kX10MouseLength = 6;
+
+Match matchCsi(std::span<const unsigned char> bytes) {
+  if (bytes.size() < 3) return {};
+  if (bytes[2] == '[') return linuxFunctionKey(bytes);
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    const unsigned char b = bytes[i];
+    if (b == 'M' && i == 2) {
+      if (bytes.size() < kX10MouseLength) return {};
+      return {Kind::key, kX10MouseLength, kUnknown};
+    }
+    if (isFinal(b) || isRxvtShiftFinal(bytes, i))
+      return csiMeaning(bytes.subspan(2, i - 2), b, i + 1);
+    if (b < 0x20 || b > 0x3F) return {Kind::key, i, kUnknown};
+  }
+  return {};
+}
+
+Match matchSs3(std::span<const unsigned char> bytes) {
+  for (std::size_t i = 2; i < bytes.size(); ++i) {
+    const unsigned char b = bytes[i];
+    if (isFinal(b)) {
+      const auto p = parseParameters(bytes.subspan(2, i - 2));
+      return {Kind::key, i + 1, letterKey(findFinal(kSs3Finals, b), p)};
+    }
+    if (!isDigit(b) && b != ';') return {Kind::key, i, kUnknown};
+  }
+  return {};
+}
+
+}  // namespace
+
+Match match(std::span<const unsigned char> bytes) {
+  if (bytes.size() < 2) return {};
+  const unsigned char second = bytes[1];
+  if (second == '[') return matchCsi(bytes);
+  if (second == 'O') return matchSs3(bytes);
+  // Esc and then a control key, or a second Esc: the first is Esc alone.
+  if (second < 0x20) return {Kind::key, 1, typed(kEsc)};
+  return {Kind::altPrefix, 1, {}};
+}
+
+}  // namespace platform::key_sequences
