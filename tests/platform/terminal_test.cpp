@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "platform/terminal_platform.h"
 #include "platform/terminfo_caps.h"
+#include "platform/winch.h"
 #include "support/pty.h"
 
 namespace {
@@ -128,6 +132,37 @@ TEST(Terminal, EmergencyRestoreWritesTheExitSequenceAndPutsBackTheSettings) {
   terminal.emergencyRestore();
   EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
   EXPECT_EQ(pty.output(), "\x1b[?25h\x1b[m");
+}
+
+TEST(WinchWatch, ReportsAResizeOnceWithoutAHandler) {
+  platform::WinchWatch watch;
+  ASSERT_GE(watch.fd(), 0);
+  EXPECT_FALSE(watch.take());
+  ASSERT_EQ(::raise(SIGWINCH), 0);
+  EXPECT_TRUE(watch.take());
+  EXPECT_FALSE(watch.take()) << "taken already";
+}
+
+// Without a controlling terminal (a new session, as in CI) the screen is
+// 80 x 25 in memory: no renderer, no keyboard, both streams redirected.
+TEST(TerminalPlatform, WithoutATerminalTheScreenIsStandardAndHeldInMemory) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setsid();
+    platform::TerminalPlatform platform;
+    console::Screen screen(platform.width(), platform.rows());
+    platform.attach(screen);
+    platform.finish(1, 1);
+    platform.restore();
+    const bool ok = !platform.hasTerminal() && platform.width() == 80 && platform.rows() == 25 &&
+                    platform.keyboard() == nullptr && platform.renderer() == nullptr &&
+                    !platform.inputIsConsole() && !platform.outputIsConsole();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(TermCaps, ExpandsTheParametersItKnowsAndRefusesTheRest) {

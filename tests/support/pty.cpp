@@ -27,13 +27,17 @@ Pty::~Pty() {
 
 void Pty::type(std::string_view bytes) const {
   const int before = queuedBytes(slave_);
-  ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  send(bytes);
   // The line discipline moves the bytes over asynchronously; wait until the
   // slave sees them, so that tests can count what is queued.
   for (int tries = 0; tries < 1000; ++tries) {
     if (queuedBytes(slave_) >= before + static_cast<int>(bytes.size())) return;
     ::usleep(1000);
   }
+}
+
+void Pty::send(std::string_view bytes) const {
+  ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
 std::string Pty::output() const {

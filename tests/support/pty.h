@@ -18,8 +18,11 @@ class Pty {
   int master() const { return master_; }
   int slave() const { return slave_; }
   const std::string& slaveName() const { return slaveName_; }
-  // Types bytes, as a user at the terminal would.
+  // Types bytes, as a user at the terminal would, and waits until they are
+  // queued on the slave side.
   void type(std::string_view bytes) const;
+  // Types bytes without waiting: for a thread typing while the test reads.
+  void send(std::string_view bytes) const;
   // Everything the program has written so far, without waiting for more.
   std::string output() const;
   // The terminal hangs up, as when its window closes.

@@ -1,0 +1,299 @@
+// The renderer's frames. Every sequence it sends, with the capability it
+// comes from (the xterm form in brackets):
+//   clear                 clear the screen, cursor home   (ESC [ H ESC [ 2 J)
+//   el                    blank to the end of the row      (ESC [ K)
+//   cup                   cursor to row, column            (ESC [ r ; c H)
+//   home                  cursor to row 1, column 1        (ESC [ H)
+//   cr                    cursor to column 1               (CR)
+//   cuu1 cud1 cuf1 cub1   one cell up, down, right, left   (ESC [ A, LF, ESC [
+//   C, BS) cuu cud cuf cub       n cells up, down, right, left    (ESC [ n
+//   A/B/C/D) hpa vpa               cursor to a column, to a row     (ESC [ c G,
+//   ESC [ r d) civis cnorm           hide, show the cursor            (ESC [ ?
+//   25 l, ESC [ ? 12 l ESC [ ? 25 h) Ss                    cursor shape: 4
+//   underline, 2 block, 0 the terminal's own
+//                                                          (ESC [ n SP q)
+//   SGR                   ESC [ m for attribute 7, the terminal's default
+//   colours;
+//                         ESC [ 0 ; 3f ; 4b m (9f for a bright foreground, ; 5
+//                         for the blink bit) for any other attribute
+//   the cells' characters in the terminal's codeset
+// LF is sent only where it cannot scroll (above the last row) or at finish(),
+// where the scroll is meant. Output post-processing is off in raw mode, so
+// LF moves straight down. After writing the last column the terminal holds a
+// pending wrap, which terminals resolve differently for relative moves; from
+// there the renderer moves only with CR or an absolute move.
+
+#include "platform/renderer.h"
+
+#include <algorithm>
+
+#include "platform/fd_streams.h"
+
+namespace platform {
+namespace {
+
+using console::Byte;
+using console::Cell;
+using console::CursorShape;
+
+constexpr int kUnderlineShape = 4;
+constexpr int kBlockShape = 2;
+constexpr int kTerminalShape = 0;
+
+// ANSI colour numbers of the console's colours 0 to 7 (blue and red, cyan
+// and brown swap places).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string attributeSequence(Byte attribute) {
+  if (attribute == console::kDefaultAttribute) return "\x1b[m";
+  const int foreground = (attribute & 8 ? 90 : 30) + kAnsiColour[attribute & 7];
+  const int background = 40 + kAnsiColour[(attribute >> 4) & 7];
+  std::string out = "\x1b[0;" + std::to_string(foreground) + ";" + std::to_string(background);
+  if (attribute & 0x80) out += ";5";
+  return out + "m";
+}
+
+std::string expand(const std::string& capability, int first, int second = 0) {
+  return expandCapability(capability, first, second).value_or(std::string());
+}
+
+std::string repeated(const std::string& step, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += step;
+  return out;
+}
+
+const std::string& shorter(const std::string& a, const std::string& b) {
+  return b.size() < a.size() ? b : a;
+}
+
+bool isBlank(const Cell& cell) {
+  return cell == Cell{};
+}
+
+}  // namespace
+
+Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset,
+                   const TermCaps& caps)
+    : screen_(screen),
+      fd_(fd),
+      caps_(caps),
+      terminalColumns_(screen.width()),
+      terminalRows_(screen.rows()),
+      shown_(static_cast<size_t>(screen.width() * screen.rows())) {
+  for (int b = 0; b < 256; ++b)
+    glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
+}
+
+void Renderer::present() {
+  const console::ScreenCursor& cursor = screen_.cursor();
+  buildFrame(CursorTarget{cursor.row, cursor.column, cursor.visible,
+                          cursor.shape == CursorShape::block ? kBlockShape : kUnderlineShape});
+  send();
+}
+
+void Renderer::repaintAll() {
+  valid_ = false;
+  present();
+}
+
+void Renderer::setTerminalSize(int columns, int rows) {
+  if (columns < 1 || rows < 1) return;
+  terminalColumns_ = columns;
+  terminalRows_ = rows;
+  valid_ = false;
+}
+
+void Renderer::finish(int row, int column) {
+  const bool fullRow = column > screen_.width();
+  buildFrame(CursorTarget{row, fullRow ? 1 : column, true, kTerminalShape});
+  if (fullRow) {
+    // Column 1 of the next row; on the terminal's last row LF scrolls it.
+    if (cursor_.row < terminalRows_) {
+      reach(cursor_.row + 1, 1);
+    } else {
+      frame_ += "\n";
+      valid_ = false;  // the terminal's rows have moved up under the model
+    }
+  }
+  setAttribute(console::kDefaultAttribute);
+  send();
+}
+
+std::string Renderer::exitSequence() const {
+  std::string out = caps_.showCursor;
+  if (!caps_.cursorShape.empty()) out += expand(caps_.cursorShape, kTerminalShape);
+  return out + "\x1b[m";
+}
+
+void Renderer::buildFrame(const CursorTarget& target) {
+  frame_.clear();
+  if (!valid_) startOver();
+  if (!target.visible && cursorVisible_ != false) {
+    frame_ += caps_.hideCursor;
+    cursorVisible_ = false;
+  }
+  for (int row = 1; row <= visibleRows(); ++row) drawRow(row);
+  if (target.visible) placeCursor(target);
+}
+
+// The terminal's content is unknown: clear it, and from then on it shows a
+// blank model with the cursor at home.
+void Renderer::startOver() {
+  frame_ += "\x1b[m" + caps_.clear;
+  attribute_ = console::kDefaultAttribute;
+  std::fill(shown_.begin(), shown_.end(), Cell{});
+  cursor_ = TerminalCursor{1, 1, true, false};
+  cursorVisible_.reset();
+  cursorShape_.reset();
+  valid_ = true;
+}
+
+void Renderer::drawRow(int row) {
+  const int columns = visibleColumns();
+  int lastChanged = 0;
+  for (int column = columns; column >= 1 && lastChanged == 0; --column) {
+    if (screen_.cell(row, column) != shown(row, column)) lastChanged = column;
+  }
+  int blankFrom = columns + 1;  // the model is blank from here to the row's end
+  while (blankFrom > 1 && isBlank(screen_.cell(row, blankFrom - 1))) --blankFrom;
+  for (int column = 1; column <= lastChanged; ++column) {
+    if (screen_.cell(row, column) == shown(row, column)) continue;
+    if (column >= blankFrom && eraseRestOfRow(row, column, lastChanged)) return;
+    reach(row, column);
+    put(row, column);
+  }
+}
+
+// Blanks the row from `column` on, where the model is blank to its end, with
+// one erase when that is shorter than writing the blanks.
+bool Renderer::eraseRestOfRow(int row, int column, int lastChanged) {
+  if (lastChanged - column + 1 <= static_cast<int>(caps_.clearToEol.size())) return false;
+  reach(row, column);
+  setAttribute(console::kDefaultAttribute);
+  frame_ += caps_.clearToEol;
+  for (int c = column; c <= visibleColumns(); ++c) shown(row, c) = Cell{};
+  return true;
+}
+
+// Brings the terminal's cursor to (row, column): by writing again the cells
+// in between when that is shorter, otherwise by the cheapest move.
+void Renderer::reach(int row, int column) {
+  if (cursor_.known && !cursor_.pendingWrap && cursor_.row == row && cursor_.column < column) {
+    const std::string move = cheapestMove(row, column);
+    const auto rewrite = rewriteCost(row, cursor_.column, column);
+    if (rewrite && *rewrite <= move.size()) {
+      while (cursor_.column < column) put(row, cursor_.column);
+      return;
+    }
+    frame_ += move;
+  } else {
+    frame_ += cheapestMove(row, column);
+  }
+  cursor_ = TerminalCursor{row, column, true, false};
+}
+
+// The bytes that write the unchanged cells from..to-1 again, when they all
+// have the current attribute.
+std::optional<size_t> Renderer::rewriteCost(int row, int from, int to) const {
+  size_t bytes = 0;
+  for (int column = from; column < to; ++column) {
+    const Cell& cell = shown(row, column);
+    if (cell.attribute != attribute_) return std::nullopt;
+    bytes += glyphs_[cell.character].size();
+  }
+  return bytes;
+}
+
+void Renderer::put(int row, int column) {
+  const Cell& cell = screen_.cell(row, column);
+  setAttribute(cell.attribute);
+  frame_ += glyphs_[cell.character];
+  shown(row, column) = cell;
+  if (column < terminalColumns_) {
+    cursor_ = TerminalCursor{row, column + 1, true, false};
+  } else {
+    cursor_ = TerminalCursor{row, column, true, true};
+  }
+}
+
+void Renderer::placeCursor(const CursorTarget& target) {
+  const int row = std::clamp(target.row, 1, visibleRows());
+  const int column = std::clamp(target.column, 1, visibleColumns());
+  if (!cursor_.known || cursor_.pendingWrap || cursor_.row != row || cursor_.column != column) {
+    frame_ += cheapestMove(row, column);
+    cursor_ = TerminalCursor{row, column, true, false};
+  }
+  if (!caps_.cursorShape.empty() && cursorShape_ != target.shape) {
+    frame_ += expand(caps_.cursorShape, target.shape);
+    cursorShape_ = target.shape;
+  }
+  if (cursorVisible_ != true) {
+    frame_ += caps_.showCursor;
+    cursorVisible_ = true;
+  }
+}
+
+void Renderer::setAttribute(Byte attribute) {
+  if (attribute_ == attribute) return;
+  frame_ += attributeSequence(attribute);
+  attribute_ = attribute;
+}
+
+std::string Renderer::cheapestMove(int row, int column) const {
+  std::string best = row == 1 && column == 1 && !caps_.home.empty()
+                         ? caps_.home
+                         : expand(caps_.moveTo, row - 1, column - 1);
+  if (!cursor_.known) return best;
+  if (!cursor_.pendingWrap) {
+    if (cursor_.row == row && cursor_.column == column) return {};
+    best = shorter(best, vertical(cursor_.row, row) + horizontal(cursor_.column, column));
+  }
+  return shorter(best, caps_.carriageReturn + vertical(cursor_.row, row) + horizontal(1, column));
+}
+
+std::string Renderer::vertical(int from, int to) const {
+  if (from == to) return {};
+  if (to < from) return relative(from - to, caps_.up1, caps_.up, expand(caps_.toRow, to - 1));
+  return relative(to - from, caps_.down1, caps_.down, expand(caps_.toRow, to - 1));
+}
+
+std::string Renderer::horizontal(int from, int to) const {
+  if (from == to) return {};
+  if (to < from)
+    return relative(from - to, caps_.left1, caps_.left, expand(caps_.toColumn, to - 1));
+  return relative(to - from, caps_.right1, caps_.right, expand(caps_.toColumn, to - 1));
+}
+
+// The shortest of `count` single steps, one step of `count`, and the
+// absolute move.
+std::string Renderer::relative(int count, const std::string& step, const std::string& many,
+                               const std::string& absolute) const {
+  std::string best = shorter(expand(many, count), absolute);
+  if (step.size() * static_cast<size_t>(count) < best.size()) best = repeated(step, count);
+  return best;
+}
+
+void Renderer::send() {
+  if (frame_.empty()) return;
+  if (!writeAll(fd_, frame_) && onHangUp_) onHangUp_();
+  frame_.clear();
+}
+
+const Cell& Renderer::shown(int row, int column) const {
+  return shown_[static_cast<size_t>((row - 1) * screen_.width() + (column - 1))];
+}
+
+Cell& Renderer::shown(int row, int column) {
+  return shown_[static_cast<size_t>((row - 1) * screen_.width() + (column - 1))];
+}
+
+int Renderer::visibleRows() const {
+  return std::min(screen_.rows(), terminalRows_);
+}
+
+int Renderer::visibleColumns() const {
+  return std::min(screen_.width(), terminalColumns_);
+}
+
+}  // namespace platform

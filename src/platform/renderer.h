@@ -1,0 +1,98 @@
+#pragma once
+// Brings the terminal in line with the screen model. The renderer remembers
+// what the terminal shows (its cells, its cursor, its attributes) and at each
+// present() sends only the difference, in one write().
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/devices.h"
+#include "console/screen.h"
+#include "platform/codeset.h"
+#include "platform/terminfo_caps.h"
+
+namespace platform {
+
+class Renderer : public console::Display {
+ public:
+  // Draws `screen` on the terminal open at `fd`, whose size is taken to be
+  // the screen's until setTerminalSize() says otherwise. Nothing is sent
+  // before the first present(), which clears the terminal and draws it all.
+  Renderer(const console::Screen& screen, int fd, const Codeset& codeset, const TermCaps& caps);
+
+  // Sends the difference between the model and the terminal (nothing when
+  // there is none), the cursor shown or hidden as the model's cursor says.
+  void present() override;
+  // Clears the terminal and draws the whole model again, at once (after a
+  // resize, or when the terminal may have been changed behind our back).
+  void repaintAll();
+  // The terminal's new size: the model is drawn into it cut or padded, and
+  // the next frame repaints everything.
+  void setTerminalSize(int columns, int rows);
+  // The last frame: the model, then the cursor shown at the console position
+  // (row, column) in the terminal's own shape, attributes back to the
+  // terminal's defaults. Column width + 1 (a full row) puts the cursor at
+  // column 1 of the next row, scrolling the terminal when it is the last.
+  void finish(int row, int column);
+  // What to do when the terminal refuses a write (it has hung up); the
+  // handler is not expected to return.
+  void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
+  // Shows the cursor in the terminal's own shape and resets the attributes,
+  // without moving anything: for leaving the program on any other road.
+  std::string exitSequence() const;
+
+ private:
+  struct TerminalCursor {
+    int row = 1;
+    int column = 1;
+    bool known = false;
+    bool pendingWrap = false;  // the last column was just written
+  };
+  struct CursorTarget {
+    int row = 1;
+    int column = 1;
+    bool visible = false;
+    int shape = 0;  // the DECSCUSR parameter
+  };
+
+  void buildFrame(const CursorTarget& target);
+  void startOver();
+  void drawRow(int row);
+  bool eraseRestOfRow(int row, int column, int lastChanged);
+  void reach(int row, int column);
+  void put(int row, int column);
+  void placeCursor(const CursorTarget& target);
+  void setAttribute(console::Byte attribute);
+  std::string cheapestMove(int row, int column) const;
+  std::string vertical(int from, int to) const;
+  std::string horizontal(int from, int to) const;
+  std::string relative(int count, const std::string& step, const std::string& many,
+                       const std::string& absolute) const;
+  std::optional<size_t> rewriteCost(int row, int from, int to) const;
+  void send();
+
+  const console::Cell& shown(int row, int column) const;
+  console::Cell& shown(int row, int column);
+  int visibleRows() const;
+  int visibleColumns() const;
+
+  const console::Screen& screen_;
+  int fd_;
+  TermCaps caps_;
+  std::array<std::string, 256> glyphs_;  // how each code page 866 byte shows
+  int terminalColumns_;
+  int terminalRows_;
+  std::vector<console::Cell> shown_;  // what the terminal shows, model-sized
+  bool valid_ = false;                // false: the terminal's content is unknown
+  TerminalCursor cursor_;
+  std::optional<console::Byte> attribute_;
+  std::optional<bool> cursorVisible_;
+  std::optional<int> cursorShape_;
+  std::string frame_;
+  std::function<void()> onHangUp_;
+};
+
+}  // namespace platform

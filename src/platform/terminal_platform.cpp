@@ -1,0 +1,74 @@
+#include "platform/terminal_platform.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/fd_streams.h"
+
+namespace platform {
+namespace {
+
+// The exit status of a process ended by a hang-up.
+constexpr int kHangUpStatus = 129;
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {
+  if (!terminal_) return;
+  inputIsConsole_ = terminal_->isThisTerminal(STDIN_FILENO);
+  outputIsConsole_ = terminal_->isThisTerminal(STDOUT_FILENO);
+  size_ = screenSizeFor(terminal_->size());
+  codeset_ = Codeset::fromLocale();
+  caps_ = TermCaps::load(std::getenv("TERM"));
+  terminal_->enterRawMode();
+  winch_ = std::make_unique<WinchWatch>();
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  restore();
+}
+
+void TerminalPlatform::attach(const console::Screen& screen) {
+  if (!terminal_) return;
+  renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_);
+  if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
+  renderer_->setHangUpHandler([this] { hangUp(); });
+  const std::string exit = renderer_->exitSequence();
+  terminal_->setExitSequence(exit);
+  // Runs before the settings come back, so the sequence goes out raw.
+  terminal_->pushUndo([this, exit] {
+    if (!finished_) writeAll(terminal_->fd(), exit);
+  });
+
+  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys);
+  keyboard_->setBeforeWait([this] { renderer_->present(); });
+  keyboard_->setHangUpHandler([this] { hangUp(); });
+  if (winch_->fd() >= 0) keyboard_->watch(winch_->fd(), [this] { onResize(); });
+}
+
+void TerminalPlatform::finish(int row, int column) {
+  if (!renderer_) return;
+  onResize();
+  renderer_->finish(row, column);
+  finished_ = true;
+}
+
+void TerminalPlatform::restore() {
+  if (terminal_) terminal_->restore();
+}
+
+// A resize: the model keeps its size and is drawn whole into the new one.
+void TerminalPlatform::onResize() {
+  if (!winch_->take()) return;
+  if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
+  renderer_->repaintAll();
+}
+
+void TerminalPlatform::hangUp() {
+  finished_ = true;  // nothing more can be shown
+  restore();
+  ::_exit(kHangUpStatus);
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+// The terminal side of the platform, put together: the controlling terminal
+// (when there is one), whether standard input and output are that terminal,
+// the screen's size, raw mode, the renderer and the keyboard, and resizes.
+// Without a terminal the screen is 80 x 25 and held in memory only.
+//
+//   platform::TerminalPlatform terminal;
+//   console::Screen screen(terminal.width(), terminal.rows());
+//   terminal.attach(screen);
+//   ... devices.keys = terminal.keyboard(); devices.display = terminal.renderer(); ...
+//   terminal.finish(row, column);
+//   terminal.restore();
+
+#include <memory>
+#include <optional>
+
+#include "console/devices.h"
+#include "console/screen.h"
+#include "platform/codeset.h"
+#include "platform/renderer.h"
+#include "platform/terminal.h"
+#include "platform/terminfo_caps.h"
+#include "platform/tty_keyboard.h"
+#include "platform/winch.h"
+
+namespace platform {
+
+class TerminalPlatform {
+ public:
+  // Opens the controlling terminal, if any, reads its size once and puts it
+  // into raw mode.
+  TerminalPlatform();
+  ~TerminalPlatform();  // restore()
+  TerminalPlatform(const TerminalPlatform&) = delete;
+  TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+  bool hasTerminal() const { return terminal_ != nullptr; }
+  // Whether standard input and standard output are that very terminal.
+  bool inputIsConsole() const { return inputIsConsole_; }
+  bool outputIsConsole() const { return outputIsConsole_; }
+  // The screen's size: the terminal's, clamped; 80 x 25 without one.
+  int width() const { return size_.columns; }
+  int rows() const { return size_.rows; }
+
+  // Makes the renderer of `screen` and the keyboard; nothing without a
+  // terminal. The screen must outlive this object's use of it.
+  void attach(const console::Screen& screen);
+  console::KeySource* keyboard() { return keyboard_.get(); }
+  console::Display* renderer() { return renderer_.get(); }
+  // The last frame, with the cursor shown at the console position (row,
+  // column); see Renderer::finish().
+  void finish(int row, int column);
+  // Puts the terminal back as it was found: cursor shown, attributes reset,
+  // settings restored with TCSANOW, nothing typed dropped. Safe to call more
+  // than once and on every way out.
+  void restore();
+  // The terminal, for an emergency restore from a crash handler; null
+  // without one.
+  const Terminal* terminal() const { return terminal_.get(); }
+
+ private:
+  void onResize();
+  [[noreturn]] void hangUp();
+
+  std::unique_ptr<Terminal> terminal_;
+  TerminalSize size_;
+  bool inputIsConsole_ = false;
+  bool outputIsConsole_ = false;
+  std::optional<Codeset> codeset_;
+  TermCaps caps_;
+  std::unique_ptr<WinchWatch> winch_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<TtyKeyboard> keyboard_;
+  bool finished_ = false;
+};
+
+}  // namespace platform

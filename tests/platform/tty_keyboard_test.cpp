@@ -1,0 +1,161 @@
+#include "platform/tty_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/terminal.h"
+#include "support/pty.h"
+
+namespace {
+
+using console::Key;
+using console::KeyEvent;
+using platform::TtyKeyboard;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+struct HungUp {};
+
+// A keyboard reading a pseudo-terminal in raw mode.
+class KeyboardTest : public testing::Test {
+ protected:
+  KeyboardTest() : terminal_(::dup(pty.slave())), keyboard(pty.slave(), platform::Codeset::utf8()) {
+    EXPECT_TRUE(terminal_.enterRawMode());
+    keyboard.setHangUpHandler([] { throw HungUp{}; });
+  }
+
+  // Types `bytes` from another thread after `delay`.
+  void typeLater(std::string bytes, milliseconds delay) {
+    typist_ = std::thread([this, bytes, delay] {
+      std::this_thread::sleep_for(delay);
+      pty.send(bytes);
+    });
+  }
+  void joinTypist() {
+    if (typist_.joinable()) typist_.join();
+  }
+  void TearDown() override { joinTypist(); }
+  int queued() const { return support::queuedBytes(pty.slave()); }
+
+  support::Pty pty;
+  platform::Terminal terminal_;
+  TtyKeyboard keyboard;
+  std::thread typist_;
+};
+
+KeyEvent character(console::Byte code) {
+  return console::characterKey(code);
+}
+
+TEST_F(KeyboardTest, ReadsOnlyAsFarAsTheKeyAskedFor) {
+  pty.type("12\r34");
+  EXPECT_EQ(keyboard.readKey(), character('1'));
+  EXPECT_EQ(keyboard.readKey(), character('2'));
+  EXPECT_EQ(keyboard.readKey(), character(13));
+  EXPECT_EQ(queued(), 2) << "what follows the Enter stays in the terminal's queue";
+  EXPECT_TRUE(keyboard.keyWaiting());
+  EXPECT_EQ(keyboard.readKey(), character('3'));
+  EXPECT_EQ(keyboard.readKey(), character('4'));
+  EXPECT_FALSE(keyboard.keyWaiting());
+}
+
+TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
+  pty.type("\x1b[A\xd0\x91");  // Up, then a Cyrillic letter in UTF-8
+  EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::up));
+  EXPECT_EQ(keyboard.readKey(), character(0x81));
+
+  // A sequence whose bytes come apart, well within the timeout.
+  typeLater("[B", milliseconds(5));
+  pty.type("\x1b");
+  EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::down));
+  joinTypist();
+
+  // A lone Esc becomes the Esc key once the timeout has passed.
+  const auto start = Clock::now();
+  pty.type("\x1b");
+  EXPECT_EQ(keyboard.readKey(), character(27));
+  EXPECT_GE(Clock::now() - start, platform::KeyDecoder::kEscapeTimeout);
+}
+
+TEST_F(KeyboardTest, TheFrameIsSentOnlyBeforeAWaitThatBlocks) {
+  int frames = 0;
+  keyboard.setBeforeWait([&] { ++frames; });
+  pty.type("ab");
+  keyboard.readKey();
+  keyboard.readKey();
+  EXPECT_EQ(frames, 0) << "keys were waiting: no frame between them";
+  typeLater("c", milliseconds(20));
+  EXPECT_EQ(keyboard.readKey(), character('c'));
+  EXPECT_EQ(frames, 1);
+}
+
+TEST_F(KeyboardTest, DiscardDropsDecodedAndQueuedKeys) {
+  pty.type(
+      "\x1b"
+      "xyz");  // Esc and x decode together; y and z stay queued
+  keyboard.readKey();
+  keyboard.discardTypeahead();
+  EXPECT_EQ(queued(), 0);
+  EXPECT_FALSE(keyboard.keyWaiting());
+  pty.type("k");
+  EXPECT_EQ(keyboard.readKey(), character('k'));
+}
+
+TEST_F(KeyboardTest, TheFinalWaitEndsAtANewKeyAndLeavesEveryKeyQueued) {
+  struct Case {
+    const char* typedBefore;
+    const char* typedDuring;  // after 40 ms; empty: nothing
+    std::optional<milliseconds> limit;
+    int queuedAfter;
+  };
+  const Case cases[] = {
+      {"", "x", std::nullopt, 1},    // bytes arrive on an empty queue
+      {"ab", "x", std::nullopt, 3},  // the queue grows
+      {"ab", "", milliseconds(60), 2},
+      {"", "", milliseconds(60), 0},
+  };
+  for (const Case& c : cases) {
+    keyboard.discardTypeahead();
+    if (*c.typedBefore) pty.type(c.typedBefore);
+    if (*c.typedDuring) typeLater(c.typedDuring, milliseconds(40));
+    const auto start = Clock::now();
+    keyboard.waitForNewKey(c.limit);
+    const auto waited = Clock::now() - start;
+    joinTypist();
+    EXPECT_GE(waited, milliseconds(35)) << "keys typed before the wait do not end it";
+    EXPECT_LT(waited, milliseconds(2000));
+    EXPECT_EQ(queued(), c.queuedAfter) << "the wait reads nothing";
+  }
+}
+
+TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
+  pty.closeMaster();
+  EXPECT_THROW(keyboard.readKey(), HungUp);
+  EXPECT_THROW(keyboard.waitForNewKey(std::nullopt), HungUp);
+}
+
+TEST_F(KeyboardTest, WatchedDescriptorsAreServedDuringTheWait) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  int served = 0;
+  keyboard.watch(fds[0], [&] {
+    char byte;
+    EXPECT_EQ(::read(fds[0], &byte, 1), 1);
+    ++served;
+    pty.send("r");  // as a resize's repaint would be followed by more typing
+  });
+  std::thread notifier([&] {
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(::write(fds[1], "w", 1), 1);
+  });
+  EXPECT_EQ(keyboard.readKey(), character('r'));
+  notifier.join();
+  EXPECT_EQ(served, 1);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+}  // namespace
