@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 namespace values {
@@ -183,6 +184,7 @@ ExtendedFloat multiply(ExtendedFloat a, ExtendedFloat b) {
 }
 
 ExtendedFloat powerOfTen(int k) {
+  assert(k >= -kMaxPowerOfTen && k <= kMaxPowerOfTen);
   return kPowersOfTen[static_cast<std::size_t>(k + kMaxPowerOfTen)];
 }
 
