@@ -42,7 +42,12 @@ void TerminalPlatform::attach(const console::Screen& screen) {
   });
 
   keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys);
-  keyboard_->setBeforeWait([this] { renderer_->present(); });
+  // A resize that came while output was written is taken first, so the
+  // frame is not drawn for the old size.
+  keyboard_->setBeforeWait([this] {
+    onResize();
+    renderer_->present();
+  });
   keyboard_->setHangUpHandler([this] { hangUp(); });
   if (winch_->fd() >= 0) keyboard_->watch(winch_->fd(), [this] { onResize(); });
 }

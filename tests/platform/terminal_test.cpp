@@ -9,11 +9,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "platform/terminal_platform.h"
 #include "platform/terminfo_caps.h"
 #include "platform/winch.h"
 #include "support/pty.h"
+#include "support/vt_model.h"
 
 namespace {
 
@@ -143,26 +146,129 @@ TEST(WinchWatch, ReportsAResizeOnceWithoutAHandler) {
   EXPECT_FALSE(watch.take()) << "taken already";
 }
 
-// Without a controlling terminal (a new session, as in CI) the screen is
-// 80 x 25 in memory: no renderer, no keyboard, both streams redirected.
-TEST(TerminalPlatform, WithoutATerminalTheScreenIsStandardAndHeldInMemory) {
+// Runs `body` in a child process in a session of its own, whose controlling
+// terminal is `terminal` (none when empty) and whose standard input and
+// output are `input` and `output`; gives the text `body` returned.
+std::string inNewSession(const std::string& terminal, int input, int output,
+                         const std::function<std::string()>& body) {
+  int result[2];
+  EXPECT_EQ(::pipe(result), 0);
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     ::setsid();
+    if (!terminal.empty()) ::close(::open(terminal.c_str(), O_RDWR));  // becomes the terminal
+    ::dup2(input, 0);
+    ::dup2(output, 1);
+    ::unsetenv("TERM");
+    const std::string text = body();
+    ::write(result[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(result[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(result[0], buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<size_t>(n));
+  ::close(result[0]);
+  ::waitpid(child, nullptr, 0);
+  return text;
+}
+
+void setSize(const Pty& pty, int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &size), 0);
+}
+
+TEST(TerminalPlatform, FindsTheTerminalItsSizeAndWhichStreamsAreIt) {
+  Pty pty;
+  Pty other;
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  struct Case {
+    const char* what;
+    bool terminal;
+    int input;
+    int output;
+    TerminalSize size;  // of the terminal
+    const char* found;
+  };
+  const Case cases[] = {
+      {"no terminal (CI)", false, pty.slave(), pty.slave(), {132, 43}, "0 0 0 80x25 0"},
+      {"both streams the terminal", true, pty.slave(), pty.slave(), {132, 43}, "1 1 1 132x43 1"},
+      {"output to a pipe", true, pty.slave(), pipeFds[1], {80, 25}, "1 1 0 80x25 1"},
+      {"input from another terminal", true, other.slave(), pty.slave(), {80, 25}, "1 0 1 80x25 1"},
+      {"a terminal too wide", true, pty.slave(), pty.slave(), {300, 100}, "1 1 1 254x100 1"},
+      {"a terminal of one cell", true, pty.slave(), pty.slave(), {1, 1}, "1 1 1 1x2 1"},
+  };
+  for (const Case& c : cases) {
+    setSize(pty, c.size.columns, c.size.rows);
+    const std::string found =
+        inNewSession(c.terminal ? pty.slaveName() : "", c.input, c.output, [] {
+          platform::TerminalPlatform platform;
+          console::Screen screen(platform.width(), platform.rows());
+          platform.attach(screen);
+          return std::to_string(platform.hasTerminal()) + " " +
+                 std::to_string(platform.inputIsConsole()) + " " +
+                 std::to_string(platform.outputIsConsole()) + " " +
+                 std::to_string(platform.width()) + "x" + std::to_string(platform.rows()) + " " +
+                 std::to_string(platform.keyboard() != nullptr && platform.renderer() != nullptr);
+        });
+    EXPECT_EQ(found, c.found) << c.what;
+  }
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+// The platform over a terminal: the first frame, a resize while waiting for
+// a key, the last frame; then the terminal's settings are as they were.
+TEST(TerminalPlatform, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
+  Pty pty;
+  setSize(pty, 20, 6);
+  const termios before = settingsOf(pty.slave());
+  std::string output;
+  std::thread user([&] {
+    // Wait for the first frame, then resize and type a key.
+    for (int tries = 0; tries < 500 && output.find("Hi") == std::string::npos; ++tries) {
+      output += pty.output();
+    }
+    setSize(pty, 12, 4);
+    pty.send("k");
+    for (int tries = 0; tries < 50; ++tries) output += pty.output();
+  });
+  const std::string key = inNewSession(pty.slaveName(), pty.slave(), pty.slave(), [] {
     platform::TerminalPlatform platform;
     console::Screen screen(platform.width(), platform.rows());
     platform.attach(screen);
-    platform.finish(1, 1);
+    screen.writeRun(1, 1, "Hi", 7);
+    screen.writeRun(5, 1, "below", 7);
+    screen.cursor() = console::ScreenCursor{1, 3, true, console::CursorShape::underline};
+    platform.renderer()->present();
+    const console::KeyEvent typed = platform.keyboard()->readKey();
+    screen.cursor().visible = false;
+    platform.finish(2, 1);
     platform.restore();
-    const bool ok = !platform.hasTerminal() && platform.width() == 80 && platform.rows() == 25 &&
-                    platform.keyboard() == nullptr && platform.renderer() == nullptr &&
-                    !platform.inputIsConsole() && !platform.outputIsConsole();
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return std::string(1, static_cast<char>(typed.code));
+  });
+  user.join();
+  EXPECT_EQ(key, "k");
+  EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
+
+  // From the repaint on, the bytes draw the model into 12 x 4.
+  const size_t repaint = output.rfind("\x1b[H\x1b[2J");
+  ASSERT_NE(repaint, std::string::npos);
+  EXPECT_GT(repaint, output.find("Hi")) << "a repaint after the first frame";
+  support::VtModel vt(12, 4, true);
+  vt.feed(output.substr(repaint));
+  EXPECT_TRUE(vt.errors().empty()) << vt.errors()[0];
+  EXPECT_EQ(vt.cell(1, 1).glyph + vt.cell(1, 2).glyph, "Hi");
+  EXPECT_EQ(vt.cell(4, 1).glyph, " ") << "row 5 of the model is cut";
+  EXPECT_EQ(vt.cursorRow(), 2);
+  EXPECT_EQ(vt.cursorColumn(), 1);
+  EXPECT_TRUE(vt.cursorVisible());
+  EXPECT_EQ(vt.cursorShape(), 0);
 }
 
 TEST(TermCaps, ExpandsTheParametersItKnowsAndRefusesTheRest) {
