@@ -163,7 +163,7 @@ constexpr std::uint64_t doubleBits(std::uint64_t q, int exponent) {
   if (q < kHidden) return q;  // a subnormal: exponent is -1074
   const int biased = exponent + 52 + 1023;
   if (biased >= 0x7FF) return kInfinityBits;
-  return std::uint64_t(biased) << 52 | (q - kHidden);
+  return static_cast<std::uint64_t>(biased) << 52 | (q - kHidden);
 }
 
 }  // namespace

@@ -226,9 +226,9 @@ TEST(TextToNumber, TypeSuffixMustFit) {
   });
 }
 
-// Rounding M at each factor 10^a, 10^(8b), 10^(64c), lowest first, gives a
-// different double from the correctly rounded reading of these texts, from
-// a single rounded factor 10^n and from the factors taken highest first.
+// M is multiplied by each rounded factor 10^a, 10^(8b), 10^(64c) in turn,
+// lowest first, with a rounding after each product: for these texts that
+// gives a different double from the correctly rounded reading.
 TEST(TextToNumber, RoundsAtEachFactorOfThePowerOfTen) {
   const Case cases[] = {
       {"78259.61038624867069", 0x1.31b39c4245fp+16},         // 10^-6 10^-8
