@@ -17,7 +17,6 @@ build=$1
 shift
 corpora=$(cd "$(dirname "$0")" && pwd)/corpus
 findings=$build/fuzz/findings
-mkdir -p "$findings" || exit 2
 scratch=""
 trap '[ -n "$scratch" ] && rm -rf "$scratch"' EXIT
 trap 'exit 130' INT TERM
@@ -27,6 +26,7 @@ ran=0
 for fuzzer in "$build"/fuzz/*_fuzz; do
   [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer" _fuzz)
+  mkdir -p "$findings" || exit 2
   scratch=$(mktemp -d) || exit 2
   [ -d "$corpora/$name" ] && cp -R "$corpora/$name/." "$scratch/"
   echo "== $name"
