@@ -5,27 +5,35 @@
 #include "platform/fd_streams.h"
 #include "platform/local_clock.h"
 #include "platform/process.h"
+#include "platform/terminal_platform.h"
 #include "program/program.h"
 
 int main() {
   platform::ignoreBrokenPipe();
+  platform::TerminalPlatform terminal;
   platform::FdOutput output(1);
   platform::FdInput input(0);
   platform::LocalClock clock;
   platform::DevicePrinter printer;
-  console::Screen screen(80, 25);
+  console::Screen screen(terminal.width(), terminal.rows());
+  terminal.attach(screen);
 
   console::Devices devices;
   devices.screen = &screen;
   devices.output = &output;
-  devices.input = &input;
   devices.printer = &printer;
   devices.clock = &clock;
-  devices.outputIsStream = true;
-  devices.inputIsStream = true;
+  devices.keys = terminal.keyboard();
+  devices.display = terminal.renderer();
+  devices.outputIsStream = !terminal.outputIsConsole();
+  devices.inputIsStream = !terminal.inputIsConsole();
+  if (devices.inputIsStream) devices.input = &input;
 
-  const int status = program::startProgram(devices, {platform::environmentValue("NO87")});
+  const program::ProgramEnd end =
+      program::startProgram(devices, {platform::environmentValue("NO87")});
   output.flush();
   input.giveBack();
-  return status;
+  terminal.finish(end.cursorRow, end.cursorColumn);
+  terminal.restore();
+  return end.exitStatus;
 }

@@ -34,6 +34,10 @@ struct WayOut {
   throw way;
 }
 
+[[noreturn]] inline void leaveBy(WayOutKind kind) {
+  leaveBy(WayOut{kind, values::ErrorNumber::none, CallSite{}});
+}
+
 [[noreturn]] inline void raiseFatalError(values::ErrorNumber error, CallSite site) {
   leaveBy(WayOut{WayOutKind::fatalError, error, site});
 }

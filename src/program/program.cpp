@@ -73,7 +73,7 @@ int takeWayOut(const console::WayOut& way, WaysOut& exits) {
 
 }  // namespace
 
-int startProgram(const console::Devices& devices, const Environment& environment) {
+ProgramEnd startProgram(const console::Devices& devices, const Environment& environment) {
   writeNo87(devices, environment);
   console::Console console(devices);
   console::LineInput input(devices);
@@ -89,7 +89,8 @@ int startProgram(const console::Devices& devices, const Environment& environment
       game::playGame(services, game);
     } catch (const console::WayOut& way) {
       if (way.kind == console::WayOutKind::restart) continue;
-      return takeWayOut(way, exits);
+      const int status = takeWayOut(way, exits);
+      return {status, console.state().cursorRow, console.state().cursorColumn};
     }
   }
 }

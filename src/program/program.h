@@ -20,8 +20,16 @@ struct Environment {
   std::optional<std::string> no87;  // the value of NO87, when it is set
 };
 
-// Runs the program on the machine given, from its start to its end, and
-// gives the exit status. The caller puts the terminal back and exits.
-int startProgram(const console::Devices& devices, const Environment& environment);
+// How a run ended: the exit status and the console position, where the
+// terminal's cursor is to be left.
+struct ProgramEnd {
+  int exitStatus = 0;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+};
+
+// Runs the program on the machine given, from its start to its end. The
+// caller puts the terminal back and exits with the status.
+ProgramEnd startProgram(const console::Devices& devices, const Environment& environment);
 
 }  // namespace program

@@ -24,7 +24,7 @@ std::uint16_t fileNumber(std::string_view path) {
 }  // namespace
 
 console::CallSite callSiteOf(const Where& where) {
-  return console::CallSite{fileNumber(where.file_name()), static_cast<std::uint16_t>(where.line())};
+  return console::CallSite{fileNumber(where.file), static_cast<std::uint16_t>(where.line)};
 }
 
 Services::Services(console::Console& console, LineReader& lines, KeyWaiter& keyWaiter,
@@ -114,15 +114,15 @@ void Services::waitForKey(std::int32_t seconds) {
 }
 
 void Services::restartProgram() {
-  console::leaveBy({console::WayOutKind::restart});
+  console::leaveBy(console::WayOutKind::restart);
 }
 
 void Services::endProgram() {
-  console::leaveBy({console::WayOutKind::end});
+  console::leaveBy(console::WayOutKind::end);
 }
 
 void Services::breakProgram() {
-  console::leaveBy({console::WayOutKind::breakKey});
+  console::leaveBy(console::WayOutKind::breakKey);
 }
 
 void Services::reportFatalError(ErrorNumber error, Where where) {

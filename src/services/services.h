@@ -3,10 +3,9 @@
 // operations, the random generator and the ways out. The game includes this
 // header and nothing else. Services never return an error: one that fails
 // ends the run with the fatal report, naming the game's call site, which the
-// services that can fail take as a defaulted std::source_location.
+// services that can fail take as a defaulted argument.
 
 #include <cstdint>
-#include <source_location>
 
 #include "console/print_ending.h"
 #include "console/way_out.h"
@@ -32,7 +31,17 @@ using console::PrintEnding;
 using values::ErrorNumber;
 using values::Ordering;
 using values::Text;
-using Where = std::source_location;
+// A call site in the game's code. Built from the compiler's own call-site
+// builtins, since clang 14 has no std::source_location; used as a defaulted
+// argument, it names the caller.
+struct Where {
+  const char* file = "";
+  unsigned line = 0;
+  static constexpr Where current(const char* file = __builtin_FILE(),
+                                 unsigned line = __builtin_LINE()) {
+    return Where{file, line};
+  }
+};
 
 // Reads one line for the game: the console's line input with its source of
 // keys or bytes. Provided by whoever puts the program together.
