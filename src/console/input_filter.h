@@ -1,0 +1,25 @@
+#pragma once
+// Line ends of redirected standard input. The line editor ends a line at a
+// carriage return; Linux text files end their lines with a line feed alone.
+// This filter hands on a carriage return as it is, drops a line feed that
+// directly follows a carriage return (so CR LF is one line end) and turns
+// every other line feed into a carriage return. Its memory of the last byte
+// belongs to the stream and lasts from one line to the next.
+
+#include <optional>
+
+#include "console/devices.h"
+
+namespace console {
+
+class LineEndFilter : public ByteInput {
+ public:
+  explicit LineEndFilter(ByteInput& source) : source_(source) {}
+  std::optional<Byte> readByte() override;
+
+ private:
+  ByteInput& source_;
+  bool afterCarriageReturn_ = false;  // the last byte taken from the source was 13
+};
+
+}  // namespace console

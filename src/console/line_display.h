@@ -1,0 +1,52 @@
+#pragma once
+// The line editor's echo on the screen. The line is drawn cell after cell
+// from the console position where editing started, so a long line wraps onto
+// the rows below and scrolls the text window when it reaches its bottom.
+// After every show() the screen holds the line and the console position is
+// the cell of the cursor index. A cursor that would stand at screenWidth + 1
+// (the row is full) is brought to column 1 of the next row by writing the
+// byte at the cursor, or a blank at the end of the line, and stepping back.
+//
+// Positions are counted as offsets from the line's first cell, so that they
+// stay right when the window scrolls; the cells of a line longer than the
+// window that have scrolled out above its top are simply no longer drawn.
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class Console;
+
+class LineDisplay {
+ public:
+  // Starts at the console position. A silent display draws nothing: both
+  // standard input and output are redirected.
+  LineDisplay(Console& console, bool silent);
+
+  // Redraws from the first byte that differs from what the screen shows,
+  // blanks the cells the line no longer covers and places the cursor.
+  void show(std::string_view line, std::size_t cursor);
+  // Writes the line again from the cursor to its end, which leaves the
+  // console position just after the line's last byte.
+  void writeToEnd(std::string_view line, std::size_t cursor);
+
+ private:
+  struct Spot {
+    int row;
+    int column;  // 1 to screenWidth + 1
+  };
+
+  Spot spotAfter(std::size_t count) const;
+  void placeCursor(std::string_view line, std::size_t cursor);
+  void writeFrom(std::size_t index, std::string_view bytes);
+  void putAt(Spot spot, char b);
+  void moveTo(Spot spot);
+
+  Console& console_;
+  bool silent_;
+  Spot origin_;        // the cell of index 0; its row drops when the window scrolls
+  std::string shown_;  // the bytes the screen shows from the origin on
+};
+
+}  // namespace console

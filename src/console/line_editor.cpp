@@ -1,0 +1,127 @@
+#include "console/line_editor.h"
+
+#include "console/console.h"
+#include "console/line_edit_keys.h"
+
+namespace console {
+
+values::Text editLine(Console& console, LineInput& input, CallSite site) {
+  return LineEditor(console, input, site).run();
+}
+
+LineEditor::LineEditor(Console& console, LineInput& input, CallSite site)
+    : console_(console),
+      input_(input),
+      site_(site),
+      silent_(console.state().outputIsStream && input.fromStream()),
+      display_(console, silent_) {}
+
+// Characters are collected while further keys are waiting and put as one
+// group when 16 are collected, when no key is waiting, or before any other
+// key is handled.
+values::Text LineEditor::run() {
+  for (;;) {
+    const bool full = state_.group.size() == kMaxGroupLength;
+    if (!state_.group.empty() && (full || !input_.keyWaiting())) putTypedAhead();
+    if (readMayWait()) waitForKey();
+    const std::optional<KeyEvent> key = input_.readKey();
+    console_.showCursor(false, cursorShape());
+    if (!key) endOfInput();
+    if (typesCharacter(*key)) {
+      state_.group.push_back(static_cast<char>(key->code));
+      continue;
+    }
+    putTypedAhead();
+    if (handle(*key)) return finish();
+  }
+}
+
+// Keyboard reads wait when no key is typed ahead; the stream cannot tell,
+// so each group of its bytes is taken as one that may wait.
+bool LineEditor::readMayWait() {
+  return input_.fromStream() ? state_.group.empty() : !input_.keyWaiting();
+}
+
+// Shows the cursor and the screen before a read that may wait.
+void LineEditor::waitForKey() {
+  if (!input_.fromStream()) input_.pollKeyRequests();
+  if (!silent_) console_.showCursor(true, cursorShape());
+  console_.present();
+}
+
+void LineEditor::putTypedAhead() {
+  if (state_.group.empty()) return;
+  if (!putGroup(state_, state_.group)) console_.beep();
+  state_.group.clear();
+  display_.show(state_.line, state_.cursor);
+}
+
+// Handles a key that does not type its character; true at Enter.
+bool LineEditor::handle(const KeyEvent& key) {
+  switch (applyKey(state_, key)) {
+    case KeyOutcome::ignored:
+      return false;
+    case KeyOutcome::finish:
+      return true;
+    case KeyOutcome::breakInput:
+      breakInput();
+    case KeyOutcome::beep:
+      console_.beep();
+      break;
+    case KeyOutcome::toggleFunctionKeyLine:
+      console_.functionKeyLine().toggle(console_.screen(), console_.state());
+      break;
+    case KeyOutcome::edited:
+      break;
+  }
+  display_.show(state_.line, state_.cursor);
+  return false;
+}
+
+// Enter: the line is written again from the cursor to its end, then the
+// console position goes back to where the cursor stood, so that the line end
+// that follows starts the row below it.
+values::Text LineEditor::finish() {
+  ConsoleState& s = console_.state();
+  const std::uint8_t row = s.cursorRow;
+  const std::uint8_t column = s.cursorColumn;
+  display_.writeToEnd(state_.line, state_.cursor);
+  s.cursorRow = row;
+  s.cursorColumn = column;
+  copyFinishedLine();
+  console_.showCursor(false);
+  return values::Text(state_.line);
+}
+
+void LineEditor::breakInput() {
+  display_.writeToEnd(state_.line, state_.cursor);
+  console_.showCursor(false);
+  leaveBy(WayOut{WayOutKind::breakKey, values::ErrorNumber::none, CallSite{}});
+}
+
+void LineEditor::endOfInput() {
+  putTypedAhead();
+  display_.writeToEnd(state_.line, state_.cursor);
+  console_.showCursor(false);
+  raiseFatalError(values::ErrorNumber::inputPastEndOfFile, site_);
+}
+
+// The echo went to the screen only: a redirected output gets the finished
+// line as ordinary output, and the printer copy gets it while it is on.
+void LineEditor::copyFinishedLine() {
+  const ConsoleState& s = console_.state();
+  if (s.outputIsStream) {
+    for (const char c : state_.line) console_.putChar(static_cast<values::Byte>(c));
+  } else if (s.printerEcho) {
+    Printer* printer = console_.devices().printer;
+    if (printer == nullptr || !printer->write(state_.line)) {
+      raiseFatalError(values::ErrorNumber::deviceIoError, site_);
+    }
+  }
+}
+
+CursorShape LineEditor::cursorShape() const {
+  return state_.insertMode ? CursorShape::block : CursorShape::underline;
+}
+
+}  // namespace console

@@ -1,0 +1,40 @@
+#pragma once
+// Where the line editor takes its keys from: the console keyboard, or, when
+// standard input is redirected, its bytes through the line-end filter, each
+// byte read as the key with that code.
+
+#include <functional>
+#include <optional>
+
+#include "console/devices.h"
+#include "console/input_filter.h"
+#include "console/key_event.h"
+
+namespace console {
+
+class LineInput {
+ public:
+  // Redirected input when `devices.inputIsStream` is set, else the keyboard.
+  // `pollKeyRequests` carries out the key watcher's requests (a pause, the
+  // printer copy switched) and may be empty.
+  explicit LineInput(const Devices& devices, std::function<void()> pollKeyRequests = {});
+
+  bool fromStream() const { return fromStream_; }
+  // Whether the next key is already there. The stream has no such test: its
+  // bytes count as waiting, so they are taken in groups.
+  bool keyWaiting();
+  // Flushes standard output, then takes the next key, waiting for it; nothing
+  // at the end of redirected input or on a read error.
+  std::optional<KeyEvent> readKey();
+  // Called each time the editor finds no key waiting.
+  void pollKeyRequests();
+
+ private:
+  ByteOutput* output_;
+  KeySource* keys_;
+  bool fromStream_;
+  std::optional<LineEndFilter> stream_;  // missing when redirected input has no device
+  std::function<void()> pollKeyRequests_;
+};
+
+}  // namespace console

@@ -1,0 +1,93 @@
+#include "console/read_line.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "values/cp866.h"
+
+namespace console {
+
+namespace {
+
+using namespace values::literals;
+
+constexpr values::Byte kLineEnd = 13;
+
+void putBytes(Console& console, std::string_view bytes) {
+  for (const char c : bytes) console.putChar(static_cast<values::Byte>(c));
+}
+
+void writePrompt(Console& console, const InputRequest& request) {
+  putBytes(console, request.prompt.bytes());
+  if (!request.noQuestionMark) putBytes(console, "? ");
+}
+
+// The line end after Enter. Output that is redirected while the keyboard
+// echoed the line on the screen ends the screen's line as well.
+void endLine(Console& console) {
+  console.putChar(kLineEnd);
+  const ConsoleState& s = console.state();
+  if (s.outputIsStream && !s.inputIsStream) console.newLine();
+}
+
+void refuseLine(Console& console) {
+  console.putChar(kLineEnd);
+  putBytes(console, "Redo from start"_cp866.view());
+  console.putChar(kLineEnd);
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+void skipBlanks(std::string_view line, std::size_t& at) {
+  while (at < line.size() && isBlank(line[at])) ++at;
+}
+
+// Reads the text item at `at`, after its leading blanks.
+values::Text readTextItem(std::string_view line, std::size_t& at) {
+  if (at < line.size() && line[at] == '"') {
+    const std::size_t start = at + 1;
+    const std::size_t close = std::min(line.find('"', start), line.size());
+    at = std::min(close + 1, line.size());
+    return values::Text(line.substr(start, close - start));
+  }
+  const std::size_t end = std::min(line.find(',', at), line.size());
+  std::string_view item = line.substr(at, end - at);
+  at = end;
+  const std::size_t kept = item.find_last_not_of(' ');
+  item = kept == std::string_view::npos ? std::string_view() : item.substr(0, kept + 1);
+  return values::Text(item);
+}
+
+}  // namespace
+
+std::optional<std::vector<values::Text>> splitTextItems(std::string_view line, int count) {
+  std::vector<values::Text> items;
+  std::size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    skipBlanks(line, at);
+    items.push_back(readTextItem(line, at));
+    skipBlanks(line, at);
+    const bool last = i + 1 == count;
+    if (last) return at == line.size() ? std::optional(std::move(items)) : std::nullopt;
+    if (at == line.size() || line[at] != ',') return std::nullopt;
+    ++at;
+  }
+  return std::nullopt;
+}
+
+values::Text readLine(Console& console, LineInput& input, const InputRequest& request,
+                      CallSite site) {
+  for (;;) {
+    writePrompt(console, request);
+    const values::Text line = editLine(console, input, site);
+    if (!request.noLineEnd) endLine(console);
+    std::optional<std::vector<values::Text>> items = splitTextItems(line.bytes(), 1);
+    if (items) return std::move(items->front());
+    refuseLine(console);
+  }
+}
+
+}  // namespace console
