@@ -18,7 +18,7 @@ Console::Console(const Devices& devices) : devices_(devices) {
 void Console::clearScreen() {
   const int width = state_.screenWidth;
   screen().blank(state_.windowTop, 1, state_.windowBottom, width, state_.textAttribute);
-  screen().blank(state_.screenRows, 1, state_.screenRows, width, state_.textAttribute);
+  functionKeyLine_.draw(screen(), state_);
   state_.cursorRow = state_.windowTop;
   state_.cursorColumn = 1;
   syncCursor();

@@ -13,6 +13,7 @@
 
 #include "console/console_state.h"
 #include "console/devices.h"
+#include "console/function_key_line.h"
 #include "console/print_ending.h"
 #include "console/screen.h"
 #include "values/text.h"
@@ -35,9 +36,12 @@ class Console {
   const ConsoleState& state() const { return state_; }
   const Devices& devices() const { return devices_; }
   Screen& screen() { return *devices_.screen; }
+  // The function-key line on the last row, kept across lines.
+  FunctionKeyLine& functionKeyLine() { return functionKeyLine_; }
 
-  // Blanks the whole screen, the last row included, and homes the cursor to
-  // (windowTop, 1). Acts on the screen even when output is a stream.
+  // Blanks the whole screen and homes the cursor to (windowTop, 1); the last
+  // row is blanked too, or holds the function-key line while it is shown.
+  // Acts on the screen even when output is a stream.
   void clearScreen();
   // Prints the text as one item, then applies the ending.
   void printText(const values::Text& text, PrintEnding ending);
@@ -81,6 +85,7 @@ class Console {
   void putStreamByte(values::Byte b);
   void copyToPrinter(values::Byte b);
   void putControl(values::Byte b);
+  void tab();
   void putPrintable(values::Byte b);
   void putSystemByte(values::Byte b);
   void lineFeed();
@@ -89,6 +94,7 @@ class Console {
 
   Devices devices_;
   ConsoleState state_;
+  FunctionKeyLine functionKeyLine_;
 };
 
 }  // namespace console

@@ -83,9 +83,7 @@ void Console::putControl(values::Byte b) {
     case 7:
       return beep();
     case 9:
-      do putPrintable(values::Byte{' '});
-      while ((state_.cursorColumn - 1) % kTabWidth != 0);
-      return;
+      return tab();
     case 10:
     case 13:
       return newLine();
@@ -104,6 +102,16 @@ void Console::putControl(values::Byte b) {
     default:
       return;
   }
+}
+
+// Blanks up to the next tab stop (columns 1, 9, 17, ...), at least one. A
+// row narrower than one tab holds no stop after column 1, so there the tab
+// ends when the row is full instead of writing blanks for ever.
+void Console::tab() {
+  const bool noStopInRow = state_.screenWidth < kTabWidth;
+  do putPrintable(values::Byte{' '});
+  while ((state_.cursorColumn - 1) % kTabWidth != 0 &&
+         !(noStopInRow && state_.cursorColumn > state_.screenWidth));
 }
 
 void Console::putPrintable(values::Byte b) {
