@@ -9,6 +9,7 @@
 #include "program/program.h"
 
 int main() {
+  platform::ensureStandardDescriptors();
   platform::ignoreBrokenPipe();
   platform::TerminalPlatform terminal;
   platform::FdOutput output(1);

@@ -9,6 +9,10 @@ namespace platform {
 // A write to a closed pipe fails with an error instead of killing the process.
 void ignoreBrokenPipe();
 
+// Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is
+// closed, so that no file the program opens later takes its place.
+void ensureStandardDescriptors();
+
 // The value of an environment variable, when it is set.
 std::optional<std::string> environmentValue(const char* name);
 

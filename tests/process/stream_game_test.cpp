@@ -15,7 +15,12 @@ using support::ProcessOptions;
 using support::runGame;
 
 // The secret drawn at midnight is 7641.
-const ProcessOptions kMidnight{"2026-12-22 00:00:00"};
+ProcessOptions midnight() {
+  ProcessOptions options;
+  options.frozenTime = "2026-12-22 00:00:00";
+  return options;
+}
+const ProcessOptions kMidnight = midnight();
 
 std::string opening() {
   return std::string(
@@ -72,8 +77,9 @@ TEST_F(StreamGame, FatalErrorsEndWithTheReport) {
   }
 }
 
+// Without faketime: its preload would take the free descriptor 0 for itself.
 TEST_F(StreamGame, ClosedInputIsTheEndOfInput) {
-  ProcessOptions options = kMidnight;
+  ProcessOptions options;
   options.closeInput = true;
   const auto result = runGame("", options);
   EXPECT_NE(result.output.find("\r\n? \r\nInput past end of file in module GLIM"),

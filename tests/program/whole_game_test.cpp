@@ -17,13 +17,18 @@ namespace {
 
 using namespace values::literals;
 
-struct Run {
+// A copy of code page 866 bytes, taken before the literal that holds them ends.
+std::string cp866(std::string_view bytes) {
+  return std::string(bytes);
+}
+
+struct GameRun {
   std::string output;
   int status = -1;
 };
 
 // Plays a game on the bytes given; at 00:00:00 the secret is 7641.
-Run play(const std::string& input, values::TimeOfDay time = {}) {
+GameRun play(const std::string& input, values::TimeOfDay time = {}) {
   support::FakeMachine machine;
   machine.outputIsStream = true;
   machine.inputIsStream = true;
@@ -32,10 +37,6 @@ Run play(const std::string& input, values::TimeOfDay time = {}) {
   machine.clock.now = time;
   const int status = program::startProgram(machine.devices(), {}).exitStatus;
   return {machine.output.bytes, status};
-}
-
-std::string cp866(std::string_view bytes) {
-  return std::string(bytes);
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -52,25 +53,25 @@ std::string repeat(const std::string& line, int times) {
 TEST(WholeGame, CountWordAgreesWithTheNumberOfGuesses) {
   struct Case {
     int guesses;
-    std::string_view line;
+    std::string line;
   };
   const Case cases[] = {
-      {1, "Вы угадали за 1 ход\r\n"_cp866.view()},
-      {2, "Вы угадали за 2 хода\r\n"_cp866.view()},
-      {4, "Вы угадали за 4 хода\r\n"_cp866.view()},
-      {5, "Вы угадали за 5 ходов\r\n"_cp866.view()},
-      {11, "Вы угадали за 11 ходов\r\n"_cp866.view()},
-      {12, "Вы угадали за 12 ходов\r\n"_cp866.view()},
-      {20, "Вы угадали за 20 ходов\r\n"_cp866.view()},
-      {21, "Вы угадали за 21 ход\r\n"_cp866.view()},
-      {22, "Вы угадали за 22 хода\r\n"_cp866.view()},
-      {101, "Вы угадали за 101 ход\r\n"_cp866.view()},
-      {111, "Вы угадали за 111 ходов\r\n"_cp866.view()},
-      {114, "Вы угадали за 114 ходов\r\n"_cp866.view()},
+      {1, cp866("Вы угадали за 1 ход\r\n"_cp866.view())},
+      {2, cp866("Вы угадали за 2 хода\r\n"_cp866.view())},
+      {4, cp866("Вы угадали за 4 хода\r\n"_cp866.view())},
+      {5, cp866("Вы угадали за 5 ходов\r\n"_cp866.view())},
+      {11, cp866("Вы угадали за 11 ходов\r\n"_cp866.view())},
+      {12, cp866("Вы угадали за 12 ходов\r\n"_cp866.view())},
+      {20, cp866("Вы угадали за 20 ходов\r\n"_cp866.view())},
+      {21, cp866("Вы угадали за 21 ход\r\n"_cp866.view())},
+      {22, cp866("Вы угадали за 22 хода\r\n"_cp866.view())},
+      {101, cp866("Вы угадали за 101 ход\r\n"_cp866.view())},
+      {111, cp866("Вы угадали за 111 ходов\r\n"_cp866.view())},
+      {114, cp866("Вы угадали за 114 ходов\r\n"_cp866.view())},
   };
   for (const Case& c : cases) {
     // Refused and empty lines between the guesses do not count.
-    const Run run = play(repeat("1234\r\n\r\n999\r\n", c.guesses - 1) + "7641\r\n");
+    const GameRun run = play(repeat("1234\r\n\r\n999\r\n", c.guesses - 1) + "7641\r\n");
     EXPECT_TRUE(endsWith(run.output, cp866(c.line))) << c.guesses << " guesses";
     EXPECT_EQ(run.status, 0);
   }
@@ -79,20 +80,20 @@ TEST(WholeGame, CountWordAgreesWithTheNumberOfGuesses) {
 TEST(WholeGame, ScoresAgainstTheSecret7641) {
   struct Case {
     const char* guess;
-    std::string_view score;
+    std::string score;
   };
   const Case cases[] = {
-      {"1234", "Быки: 0       Коровы: 2 "_cp866.view()},
-      {"7614", "Быки: 2       Коровы: 2 "_cp866.view()},
-      {"1467", "Быки: 0       Коровы: 4 "_cp866.view()},
-      {"7777", "Быки: 1       Коровы: 0 "_cp866.view()},
-      {"6767", "Быки: 0       Коровы: 4 "_cp866.view()},
-      {"7641.0", "Быки: 4       Коровы: 0 "_cp866.view()},
-      {"76 41", "Быки: 2       Коровы: 1 "_cp866.view()},
-      {"+7641", "Быки: 0       Коровы: 3 "_cp866.view()},
+      {"1234", cp866("Быки: 0       Коровы: 2 "_cp866.view())},
+      {"7614", cp866("Быки: 2       Коровы: 2 "_cp866.view())},
+      {"1467", cp866("Быки: 0       Коровы: 4 "_cp866.view())},
+      {"7777", cp866("Быки: 1       Коровы: 0 "_cp866.view())},
+      {"6767", cp866("Быки: 0       Коровы: 4 "_cp866.view())},
+      {"7641.0", cp866("Быки: 4       Коровы: 0 "_cp866.view())},
+      {"76 41", cp866("Быки: 2       Коровы: 1 "_cp866.view())},
+      {"+7641", cp866("Быки: 0       Коровы: 3 "_cp866.view())},
   };
   for (const Case& c : cases) {
-    const Run run = play(std::string(c.guess) + "\r\n0\r\n");
+    const GameRun run = play(std::string(c.guess) + "\r\n0\r\n");
     const std::string expected = "? " + std::string(c.guess) + "\r\n" + cp866(c.score) + "\r\n";
     EXPECT_NE(run.output.find(expected), std::string::npos)
         << c.guess << ": " << values::cp866ToUtf8(run.output);
@@ -103,13 +104,13 @@ TEST(WholeGame, ScoresAgainstTheSecret7641) {
 TEST(WholeGame, RefusedAndAcceptedLines) {
   const std::string askAgain = cp866("Повторите ввод\r\n"_cp866.view());
   for (const char* line : {"123", "999", "0123", "10000", "abcd", "1234.5", "00", "-1234"}) {
-    const Run run = play(std::string(line) + "\r\n0\r\n");
+    const GameRun run = play(std::string(line) + "\r\n0\r\n");
     EXPECT_NE(run.output.find("? " + std::string(line) + "\r\n" + askAgain), std::string::npos)
         << line;
   }
   for (const char* line : {"1000", "9999", "1123", "+1234", "1234abc", "&H4D2", "1234%", "1.234E3",
                            "12 34", "1234.0"}) {
-    const Run run = play(std::string(line) + "\r\n0\r\n");
+    const GameRun run = play(std::string(line) + "\r\n0\r\n");
     EXPECT_EQ(run.output.find(askAgain), std::string::npos) << line;
     EXPECT_NE(run.output.find(cp866("Быки:"_cp866.view())), std::string::npos) << line;
   }
@@ -118,7 +119,7 @@ TEST(WholeGame, RefusedAndAcceptedLines) {
 TEST(WholeGame, GivingUp) {
   const std::string gaveUp = cp866("Вы сдаётесь\r\n"_cp866.view());
   for (const char* line : {"0", " 0 ", "\"0\""}) {
-    const Run run = play(std::string(line) + "\r\n");
+    const GameRun run = play(std::string(line) + "\r\n");
     EXPECT_TRUE(endsWith(run.output, "? " + std::string(line) + "\r\n" + gaveUp)) << line;
     EXPECT_EQ(run.output.find(cp866("Вы угадали"_cp866.view())), std::string::npos);
     EXPECT_EQ(run.status, 0);
@@ -139,7 +140,7 @@ TEST(WholeGame, FatalErrorsReportAndExitWith255) {
       {"", "? \r\nInput past end of file in module GLIM     at address "},
   };
   for (const Case& c : cases) {
-    const Run run = play(c.input);
+    const GameRun run = play(c.input);
     const size_t at = run.output.find(c.report);
     ASSERT_NE(at, std::string::npos) << c.input << ": " << run.output;
     // Two groups of four hexadecimal digits, then the line end, then nothing.
@@ -167,7 +168,7 @@ TEST(WholeGame, ControlBytesKeepTheirKeyMeanings) {
       {"\n7641\r\n", false},  // a lone line feed ends an empty line
   };
   for (const Case& c : cases) {
-    const Run run = play(c.input);
+    const GameRun run = play(c.input);
     EXPECT_TRUE(endsWith(run.output, won))
         << testing::PrintToString(c.input) << " gave " << testing::PrintToString(run.output);
     EXPECT_EQ(run.output.find('\a') != std::string::npos, c.beeps);
@@ -207,7 +208,7 @@ TEST(WholeGame, ShortDrawRestartsAndKeepsTheLowBits) {
     }
     if (!secret.empty()) break;
   }
-  const Run run = play(secret + "\r\n", time);
+  const GameRun run = play(secret + "\r\n", time);
   const std::string banner = cp866("***************************** Быки и коровы"_cp866.view());
   EXPECT_NE(run.output.find(banner), run.output.rfind(banner)) << "the opening shows twice";
   EXPECT_TRUE(endsWith(run.output, cp866("Вы угадали за 1 ход\r\n"_cp866.view())));
