@@ -44,7 +44,7 @@ bench:
 	@sh bench/run.sh build-bench
 
 install: build
-	@$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+	@DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench
