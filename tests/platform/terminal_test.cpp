@@ -236,7 +236,10 @@ TEST(TerminalPlatform, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
     }
     setSize(pty, 12, 4);
     pty.send("k");
-    for (int tries = 0; tries < 50; ++tries) output += pty.output();
+    // Until the last frame has shown the cursor in the terminal's own shape.
+    for (int tries = 0; tries < 250 && output.find("\x1b[0 q") == std::string::npos; ++tries) {
+      output += pty.output();
+    }
   });
   const std::string key = inNewSession(pty.slaveName(), pty.slave(), pty.slave(), [] {
     platform::TerminalPlatform platform;

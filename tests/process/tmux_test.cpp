@@ -1,0 +1,236 @@
+// The game in a real terminal: a tmux pane of 80 x 25 on a private server,
+// typed into with send-keys and read back with capture-pane.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process_runner.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Runs a program with its arguments and gives what it wrote to standard
+// output; no shell between, so no quoting.
+std::string run(const std::vector<std::string>& args) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+    output.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  return output;
+}
+
+bool have(const char* command) {
+  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The pane's rows, 1 to 25, as UTF-8 without trailing blanks.
+using Rows = std::vector<std::string>;
+
+// A shell in a tmux pane, in which the game is started at midnight, when its
+// secret is 7641.
+class TmuxGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have("tmux")) GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
+    if (!have("faketime"))
+      GTEST_SKIP() << "faketime is not installed: the terminal tests are skipped";
+    char dir[] = "/tmp/bc-tmux-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    dir_ = dir;
+    socket_ = "bc-test-" + std::to_string(::getpid());
+    tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "game",
+          "env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' sh"});
+    tmux({"set-option", "-t", "game", "status", "off"});
+  }
+
+  void TearDown() override {
+    if (socket_.empty()) return;
+    tmux({"kill-server"});
+    run({"rm", "-rf", dir_});
+  }
+
+  std::string tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"tmux", "-L", socket_});
+    return run(args);
+  }
+
+  // Starts the game from the shell, recording the terminal's settings
+  // before and after it and its exit status.
+  void startGame() {
+    type("stty -g >" + dir_ +
+         "/before; TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "
+         "'2026-12-22 00:00:00' " +
+         support::gameBinary() + "; echo status=$?; stty -g >" + dir_ + "/after");
+    press("Enter");
+  }
+
+  void type(const std::string& text) { tmux({"send-keys", "-t", "game", "-l", text}); }
+  void press(const std::string& key) { tmux({"send-keys", "-t", "game", key}); }
+
+  Rows rows() {
+    std::stringstream text(tmux({"capture-pane", "-p", "-t", "game"}));
+    Rows out;
+    for (std::string line; std::getline(text, line);) out.push_back(line);
+    out.resize(25);
+    return out;
+  }
+
+  // Waits until the pane's rows satisfy `ready`; gives the last rows seen.
+  Rows waitFor(const std::function<bool(const Rows&)>& ready) {
+    Rows seen;
+    for (int tries = 0; tries < 250; ++tries) {
+      seen = rows();
+      if (ready(seen)) return seen;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    ADD_FAILURE() << "the screen did not come:\n" << dump(seen);
+    return seen;
+  }
+  Rows waitForRow(int row, const std::string& text) {
+    return waitFor([&](const Rows& r) { return r[static_cast<size_t>(row - 1)] == text; });
+  }
+
+  struct Cursor {
+    int row;
+    int column;
+    bool visible;
+  };
+  Cursor cursor() {
+    std::stringstream text(
+        tmux({"display-message", "-p", "-t", "game", "#{cursor_y} #{cursor_x} #{cursor_flag}"}));
+    Cursor c{};
+    text >> c.row >> c.column >> c.visible;
+    return Cursor{c.row + 1, c.column + 1, c.visible};
+  }
+
+  static std::string dump(const Rows& rows) {
+    std::string out;
+    for (size_t i = 0; i < rows.size(); ++i) out += std::to_string(i + 1) + "|" + rows[i] + "\n";
+    return out;
+  }
+
+  std::string dir_;
+  std::string socket_;
+};
+
+const std::string kBanner =
+    "***************************** Быки и коровы *********************************";
+const std::string kRules = "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9";
+
+TEST_F(TmuxGame, OpeningScreenOnAClearedTerminalWithTheCursorAtThePrompt) {
+  startGame();
+  const Rows screen = waitForRow(5, "?");
+  const Rows expected = {kBanner, "", kRules, "", "?"};
+  for (size_t row = 0; row < 25; ++row) {
+    EXPECT_EQ(screen[row], row < expected.size() ? expected[row] : "") << dump(screen);
+  }
+  const Cursor at = cursor();
+  EXPECT_EQ(at.row, 5);
+  EXPECT_EQ(at.column, 3);
+  EXPECT_TRUE(at.visible);
+}
+
+TEST_F(TmuxGame, AGuessIsEchoedEditedAndScored) {
+  startGame();
+  waitForRow(5, "?");
+  type("12x");
+  waitForRow(5, "? 12x");
+  EXPECT_EQ(cursor().column, 6);
+  press("BSpace");
+  type("34");
+  press("Enter");
+  const Rows screen = waitForRow(8, "?");
+  EXPECT_EQ(screen[4], "? 1234");
+  EXPECT_EQ(screen[5], "Быки: 0       Коровы: 2") << dump(screen);
+  EXPECT_EQ(screen[6], "");
+}
+
+TEST_F(TmuxGame, TheWindowScrollsAndTheLastRowStaysBlank) {
+  startGame();
+  waitForRow(5, "?");
+  // Ten guesses typed ahead at once, faster than the screen is drawn: 3 + 3
+  // * 10 + 2 lines, so the window of 24 rows has scrolled 11 times.
+  std::string guesses;
+  for (int i = 0; i < 10; ++i) guesses += "1234\r";
+  type(guesses);
+  const Rows screen = waitFor([](const Rows& r) {
+    return r[23] == "?" && r[21] == "Быки: 0       Коровы: 2" && r[0] != kBanner;
+  });
+  // Rows 1 to 24 show lines 12 to 35: the third guess's score, then a
+  // blank row, the guess and its score for each later guess.
+  EXPECT_EQ(screen[0], "Быки: 0       Коровы: 2") << dump(screen);
+  for (size_t row = 2; row <= 20; row += 3) {
+    EXPECT_EQ(screen[row - 1], "") << dump(screen);
+    EXPECT_EQ(screen[row], "? 1234") << dump(screen);
+    EXPECT_EQ(screen[row + 1], "Быки: 0       Коровы: 2") << dump(screen);
+  }
+  EXPECT_EQ(screen[22], "");
+  EXPECT_EQ(screen[24], "") << "row 25 lies outside the window";
+  EXPECT_EQ(cursor().row, 24);
+}
+
+TEST_F(TmuxGame, TheEndLeavesTheLastLinesTheSettingsAndTheKeyForTheShell) {
+  startGame();
+  waitForRow(5, "?");
+  // The "e" typed right after the Enter, before the final wait, does not end
+  // it; the "c" does. Both are the shell's: "echo kept" runs only when the
+  // game took neither.
+  type("7641\re");
+  waitForRow(6, "Вы угадали за 1 ход");
+  EXPECT_FALSE(cursor().visible) << "hidden during the final wait";
+  std::this_thread::sleep_for(milliseconds(100));
+  EXPECT_EQ(rows()[6], "") << "the game is still waiting";
+  type("c");
+  waitFor([](const Rows& r) { return r[6].rfind("status=0", 0) == 0; });
+  type("ho kept");
+  press("Enter");
+  const Rows screen = waitFor([](const Rows& r) {
+    for (const std::string& row : r) {
+      if (row == "kept") return true;
+    }
+    return false;
+  });
+  EXPECT_EQ(screen[4], "? 7641");
+  EXPECT_EQ(screen[5], "Вы угадали за 1 ход");
+  EXPECT_EQ(screen[6], "status=0") << "the shell goes on below the last lines\n" << dump(screen);
+  EXPECT_TRUE(cursor().visible);
+  EXPECT_FALSE(slurp(dir_ + "/before").empty());
+  EXPECT_EQ(slurp(dir_ + "/after"), slurp(dir_ + "/before")) << "stty -g before and after";
+}
+
+}  // namespace
