@@ -35,14 +35,15 @@ def run(command, data):
 
 
 def peak_rss(command, data):
-    """Peak resident memory of one run, in KiB."""
+    """Peak resident memory of one run, in KiB, as /usr/bin/time reports it
+    (a child forked from this interpreter would count the interpreter too)."""
     with tempfile.TemporaryFile() as source:
         source.write(data)
         source.seek(0)
-        child = subprocess.Popen(command, stdin=source, stdout=subprocess.DEVNULL,
-                                 start_new_session=True)
-        _, _, usage = os.wait4(child.pid, 0)
-        return usage.ru_maxrss
+        report = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdin=source,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                start_new_session=True)
+        return int(report.stderr.split()[-1])
 
 
 def refused_guesses(count):

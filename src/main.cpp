@@ -13,7 +13,7 @@ int main() {
   platform::ignoreBrokenPipe();
   platform::TerminalPlatform terminal;
   platform::FdOutput output(1);
-  platform::FdInput input(0);
+  platform::FdInput input(0, &output);
   platform::LocalClock clock;
   platform::DevicePrinter printer;
   console::Screen screen(terminal.width(), terminal.rows());

@@ -71,7 +71,8 @@ int Console::itemColumn() const {
 // of printable bytes go into the cells a row's rest at a time; anything else
 // goes byte by byte, with the same result.
 void Console::putBytes(std::string_view bytes) {
-  if (state_.outputIsStream || state_.printerEcho) {
+  if (state_.outputIsStream) return putStreamBytes(bytes);
+  if (state_.printerEcho) {
     for (char c : bytes) putChar(static_cast<values::Byte>(c));
     return;
   }

@@ -83,6 +83,7 @@ class Console {
   void endLine();
   void applyEnding(PrintEnding ending);
   void putStreamByte(values::Byte b);
+  void putStreamBytes(std::string_view bytes);
   void copyToPrinter(values::Byte b);
   void putControl(values::Byte b);
   void tab();

@@ -16,7 +16,8 @@ bool LineInput::keyWaiting() {
 }
 
 std::optional<KeyEvent> LineInput::readKey() {
-  if (output_ != nullptr) output_->flush();
+  // Redirected input flushes standard output itself, before each read of the
+  // system that may wait; the keyboard flushes here, before every key.
   if (fromStream_) {
     const std::optional<Byte> b = stream_ ? stream_->readByte() : std::nullopt;
     if (!b) return std::nullopt;
@@ -24,6 +25,7 @@ std::optional<KeyEvent> LineInput::readKey() {
   }
   // Without a keyboard nothing can be typed: the input has ended.
   if (keys_ == nullptr) return std::nullopt;
+  if (output_ != nullptr) output_->flush();
   return keys_->readKey();
 }
 

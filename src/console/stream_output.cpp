@@ -44,6 +44,25 @@ void Console::putStreamByte(values::Byte b) {
   state_.streamColumn = columnAfter(b, state_.streamColumn);
 }
 
+// A run of bytes into the stream: the bytes that leave streamColumn simply
+// counting up go out in one write, the others one at a time.
+void Console::putStreamBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto special =
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c >= 9 && c <= 13; });
+    const auto plain = static_cast<std::size_t>(special - bytes.begin());
+    if (plain > 0) {
+      devices_.output->write(bytes.substr(0, plain));
+      const int column = state_.streamColumn + static_cast<int>(std::min<std::size_t>(plain, 255));
+      state_.streamColumn = static_cast<std::uint8_t>(std::min(column, kLastStreamColumn));
+      bytes.remove_prefix(plain);
+    }
+    if (bytes.empty()) break;
+    putStreamByte(static_cast<values::Byte>(bytes.front()));
+    bytes.remove_prefix(1);
+  }
+}
+
 // The printer copy, with a line feed after each carriage return. The output
 // services carry no call site of the game, so a failed write is reported at
 // an empty one.

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace platform {
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -21,18 +23,26 @@ FdOutput::~FdOutput() {
 
 void FdOutput::write(std::string_view bytes) {
   if (failed_) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt) flush();
+  if (bytes.size() > kBuffer - used_) {
+    flush();
+    if (bytes.size() >= kBuffer) {
+      if (!writeAll(fd_, bytes)) failed_ = true;
+      return;
+    }
+  }
+  std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
 }
 
 void FdOutput::flush() {
-  if (!failed_ && !buffer_.empty() && !writeAll(fd_, buffer_)) failed_ = true;
-  buffer_.clear();
+  if (!failed_ && used_ > 0 && !writeAll(fd_, std::string_view(buffer_, used_))) failed_ = true;
+  used_ = 0;
 }
 
 std::optional<console::Byte> FdInput::readByte() {
   if (used_ == filled_) {
     if (ended_) return std::nullopt;
+    if (flushFirst_ != nullptr) flushFirst_->flush();
     ssize_t n;
     do {
       n = ::read(fd_, block_, kBlock);

@@ -2,6 +2,7 @@
 // Standard output and redirected standard input over file descriptors.
 
 #include <string>
+#include <string_view>
 
 #include "console/devices.h"
 
@@ -17,9 +18,10 @@ class FdOutput : public console::ByteOutput {
   void flush() override;
 
  private:
-  static constexpr size_t kFlushAt = 64 * 1024;
+  static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
-  std::string buffer_;
+  char buffer_[kBuffer];
+  size_t used_ = 0;
   bool failed_ = false;
 };
 
@@ -28,13 +30,17 @@ class FdOutput : public console::ByteOutput {
 // input, so that whoever reads it next finds it where the game stopped.
 class FdInput : public console::ByteInput {
  public:
-  explicit FdInput(int fd) : fd_(fd) {}
+  // `flushFirst`, when given, is flushed before every read of the
+  // descriptor, so that whoever feeds the input sees every prompt first.
+  explicit FdInput(int fd, console::ByteOutput* flushFirst = nullptr)
+      : fd_(fd), flushFirst_(flushFirst) {}
   std::optional<console::Byte> readByte() override;
   void giveBack();
 
  private:
   static constexpr size_t kBlock = 4096;
   int fd_;
+  console::ByteOutput* flushFirst_;
   unsigned char block_[kBlock];
   size_t used_ = 0;
   size_t filled_ = 0;
