@@ -72,6 +72,8 @@ class TmuxGame : public testing::Test {
     char dir[] = "/tmp/bc-tmux-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     dir_ = dir;
+    // The private server's socket lives in the test's folder and goes with it.
+    ::setenv("TMUX_TMPDIR", dir, 1);
     socket_ = "bc-test-" + std::to_string(::getpid());
     tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "game",
           "env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' sh"});
