@@ -31,11 +31,12 @@ sanitize:
 	@ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 FUZZ_SECONDS ?= 120
+FUZZ_ARGS    ?= -max_total_time=$(FUZZ_SECONDS)
 fuzz:
 	@$(NEED) fuzz
 	@CXX=clang++ CC=clang $(CMAKE) -S . -B build-fuzz -DBC_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@$(CMAKE) --build build-fuzz -j $(JOBS)
-	@sh fuzz/run.sh build-fuzz -max_total_time=$(FUZZ_SECONDS)
+	@sh fuzz/run.sh build-fuzz $(FUZZ_ARGS)
 
 bench:
 	@$(NEED) bench
