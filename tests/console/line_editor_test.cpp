@@ -519,4 +519,36 @@ TEST(LineEditor, PollsKeyRequestsWhenNoKeyIsWaiting) {
   EXPECT_EQ(pasted.polls, 2);
 }
 
+// A beep written while a key is handled reaches standard output before the
+// editor waits for the next key.
+TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
+  struct TrackedOutput : console::ByteOutput {
+    std::string bytes;
+    std::size_t flushed = 0;
+    void write(std::string_view more) override { bytes.append(more); }
+    void flush() override { flushed = bytes.size(); }
+  };
+  struct CheckingKeys : BurstKeys {
+    explicit CheckingKeys(const TrackedOutput& out) : output(out) {}
+    KeyEvent readKey() override {
+      if (output.flushed != output.bytes.size()) ++unflushedReads;
+      return BurstKeys::readKey();
+    }
+    const TrackedOutput& output;
+    int unflushedReads = 0;
+  };
+  FakeMachine machine;
+  TrackedOutput output;
+  CheckingKeys keys(output);
+  keys.bursts = {{console::namedKey(Key::up)}, {code(7)}, {code('a')}, {code(13)}};
+  console::Devices devices = machine.devices();
+  devices.output = &output;
+  devices.keys = &keys;
+  Console console(devices);
+  LineInput input(devices);
+  EXPECT_EQ(std::string(console::editLine(console, input, {}).bytes()), "a");
+  EXPECT_EQ(output.bytes, "\a\a");
+  EXPECT_EQ(keys.unflushedReads, 0);
+}
+
 }  // namespace

@@ -1,0 +1,217 @@
+// The line editor reading redirected standard input: line ends, each byte
+// with its key meaning, groups of 16 and the limit, the end of the input,
+// what is drawn, and the screen shown before a read may wait.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/input_filter.h"
+#include "console/line_editor.h"
+#include "support/fake_devices.h"
+#include "support/screen_text.h"
+
+namespace {
+
+using console::Console;
+using console::LineInput;
+using console::WayOut;
+using console::WayOutKind;
+using support::FakeMachine;
+using support::screenRow;
+
+constexpr console::CallSite kSite{0x0A, 0x0123};
+
+TEST(LineEndFilter, CrLfAndLfAreOneLineEnd) {
+  struct FilterCase {
+    std::string in;
+    std::string out;
+  };
+  const std::vector<FilterCase> cases = {
+      {"a\r\nb", "a\rb"},   {"a\nb", "a\rb"},
+      {"a\rb", "a\rb"},     {"\r\r\n\n", "\r\r\r"},
+      {"\n\r\n", "\r\r"},   {"\r\n\r\n", "\r\r"},
+      {"x\n\r", "x\r\r"},   {"\r\n", "\r"},
+      {"\n\n\n", "\r\r\r"}, {"", ""},
+  };
+  for (const FilterCase& t : cases) {
+    SCOPED_TRACE(testing::PrintToString(t.in));
+    support::FakeInput source(t.in);
+    console::LineEndFilter filter(source);
+    std::string out;
+    while (const std::optional<console::Byte> b = filter.readByte())
+      out.push_back(static_cast<char>(*b));
+    EXPECT_EQ(out, t.out);
+    EXPECT_FALSE(filter.readByte().has_value());
+  }
+}
+
+// Standard input redirected, output on the screen.
+struct StreamRig {
+  explicit StreamRig(std::string bytes, bool outputIsStream = false) {
+    machine.inputIsStream = true;
+    machine.outputIsStream = outputIsStream;
+    machine.input.bytes = std::move(bytes);
+    devices = machine.devices();
+    console.emplace(devices);
+    input.emplace(devices);
+  }
+  // Reads lines until the editor leaves; gives the lines and the way out.
+  std::vector<std::string> readAll(WayOut& way) {
+    std::vector<std::string> lines;
+    try {
+      for (;;) lines.emplace_back(console::editLine(*console, *input, kSite).bytes());
+    } catch (const WayOut& w) {
+      way = w;
+    }
+    return lines;
+  }
+  long beeps() const {
+    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
+  }
+
+  FakeMachine machine;
+  console::Devices devices;
+  std::optional<Console> console;
+  std::optional<LineInput> input;
+};
+
+TEST(RedirectedInput, BytesHaveTheirKeyMeanings) {
+  struct ByteCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    long beeps;
+  };
+  const std::vector<ByteCase> cases = {
+      {"CR ends a line", "1234\r", {"1234"}, 0},
+      {"LF ends a line", "1234\n5678\n", {"1234", "5678"}, 0},
+      {"CR LF is one line end", "1234\r\n5678\r\n", {"1234", "5678"}, 0},
+      {"empty lines", "12\n\n34\r\r\n", {"12", "", "34", ""}, 0},
+      {"8 deletes backwards", "ab\bc\r", {"ac"}, 0},
+      {"27 and 21 erase the line",
+       "ab\x1b"
+       "cd\x15"
+       "e\r",
+       {"e"},
+       0},
+      {"9 puts blanks", "\t1\r", {"        1"}, 0},
+      {"29 back, 28 forward and a blank at the end",
+       "ab\x1d\x1d"
+       "c\x1c\x1c"
+       "d\r",
+       {"cb d"},
+       0},
+      {"0 and 7 beep and are not put",
+       std::string("1\0"
+                   "2\a\r",
+                   5),
+       {"12"},
+       2},
+      {"the typed control codes are put", "\x01\x1a\x7f\r", {"\x01\x1a\x7f"}, 0},
+      {"a full line in groups", std::string(255, 'a') + "\r", {std::string(255, 'a')}, 0},
+      {"a 16th group past the limit is dropped",
+       std::string(256, 'a') + "\r",
+       {std::string(240, 'a')},
+       1},
+      {"each dropped group beeps once", std::string(300, 'a') + "\r", {std::string(252, 'a')}, 3},
+      {"a line without its end", "12", {}, 0},
+      {"nothing at all", "", {}, 0},
+  };
+  for (const ByteCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    StreamRig rig(t.bytes);
+    WayOut way;
+    EXPECT_EQ(rig.readAll(way), t.lines);
+    EXPECT_EQ(rig.beeps(), t.beeps);
+    EXPECT_EQ(way.kind, WayOutKind::fatalError);
+    EXPECT_EQ(way.error, values::ErrorNumber::inputPastEndOfFile);
+    EXPECT_EQ(way.site.segment, kSite.segment);
+    EXPECT_EQ(way.site.offset, kSite.offset);
+  }
+}
+
+// The bytes read before the end are put and drawn, and the cursor goes to
+// the end of the line.
+TEST(RedirectedInput, EndOfInputLeavesTheCursorAtTheEndOfTheLine) {
+  struct EndCase {
+    std::string bytes;
+    std::string row;
+    int column;
+  };
+  const std::vector<EndCase> cases = {
+      {"abcd\x1d\x1d\x1d", "abcd", 5},
+      {"abc", "abc", 4},
+  };
+  for (const EndCase& t : cases) {
+    SCOPED_TRACE(testing::PrintToString(t.bytes));
+    StreamRig rig(t.bytes);
+    WayOut way;
+    rig.readAll(way);
+    EXPECT_EQ(way.error, values::ErrorNumber::inputPastEndOfFile);
+    EXPECT_EQ(screenRow(rig.machine.screen, 1), t.row);
+    EXPECT_EQ(rig.console->state().cursorColumn, t.column);
+  }
+}
+
+TEST(RedirectedInput, Ctrl3Breaks) {
+  StreamRig rig(
+      "12\x1d\x03"
+      "34\r");
+  WayOut way;
+  EXPECT_TRUE(rig.readAll(way).empty());
+  EXPECT_EQ(way.kind, WayOutKind::breakKey);
+  EXPECT_EQ(rig.console->state().cursorColumn, 3);
+  EXPECT_EQ(rig.machine.input.next, 4u);  // nothing read past the break
+}
+
+TEST(RedirectedInput, DrawnOnTheScreenUnlessOutputIsRedirectedToo) {
+  StreamRig shown("12\b3\r");
+  WayOut way;
+  shown.readAll(way);
+  EXPECT_EQ(screenRow(shown.machine.screen, 1), "13");
+  EXPECT_EQ(shown.machine.output.bytes, "");
+
+  StreamRig silent("12\b3\r", true);
+  silent.readAll(way);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screenRow(silent.machine.screen, row), "");
+  EXPECT_FALSE(silent.machine.screen.cursor().visible);
+  EXPECT_EQ(silent.machine.output.bytes, "13");
+}
+
+// Input that records how many frames the display had shown at each read.
+struct FrameCountingInput : console::ByteInput {
+  FrameCountingInput(std::string text, support::FakeDisplay& display)
+      : bytes(std::move(text)), frames(display) {}
+  std::optional<console::Byte> readByte() override {
+    framesAtRead.push_back(frames.frames);
+    if (next == bytes.size()) return std::nullopt;
+    return static_cast<console::Byte>(bytes[next++]);
+  }
+  std::string bytes;
+  std::size_t next = 0;
+  support::FakeDisplay& frames;
+  std::vector<int> framesAtRead;
+};
+
+// A read of a pipe may wait for its writer, so the screen is shown before
+// the first byte of each group; the bytes of a group come without a frame.
+TEST(RedirectedInput, ScreenIsShownBeforeEachGroup) {
+  FakeMachine machine;
+  FrameCountingInput in(std::string(20, 'x') + "\r", machine.display);
+  machine.inputIsStream = true;
+  console::Devices devices = machine.devices();
+  devices.input = &in;
+  Console console(devices);
+  console.putChar('?');
+  LineInput input(devices);
+  EXPECT_EQ(std::string(console::editLine(console, input, kSite).bytes()), std::string(20, 'x'));
+  std::vector<int> expected(16, 1);
+  expected.insert(expected.end(), 5, 2);
+  EXPECT_EQ(in.framesAtRead, expected);
+}
+
+}  // namespace
