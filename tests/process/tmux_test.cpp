@@ -235,4 +235,50 @@ TEST_F(TmuxGame, TheEndLeavesTheLastLinesTheSettingsAndTheKeyForTheShell) {
   EXPECT_EQ(slurp(dir_ + "/after"), slurp(dir_ + "/before")) << "stty -g before and after";
 }
 
+TEST_F(TmuxGame, InsertModePutsBeforeTheCursor) {
+  startGame();
+  waitForRow(5, "?");
+  type("124");
+  press("Left");
+  press("IC");
+  type("3");
+  waitForRow(5, "? 1234");
+  EXPECT_EQ(cursor().column, 6);
+  press("Enter");
+  const Rows screen = waitForRow(8, "?");
+  EXPECT_EQ(screen[5], "Быки: 0       Коровы: 2") << dump(screen);
+}
+
+TEST_F(TmuxGame, EscErasesTheLine) {
+  startGame();
+  waitForRow(5, "?");
+  type("12345");
+  waitForRow(5, "? 12345");
+  press("Escape");
+  waitForRow(5, "?");
+  EXPECT_EQ(cursor().column, 3);
+  type("7641");
+  press("Enter");
+  const Rows screen = waitForRow(6, "Вы угадали за 1 ход");
+  EXPECT_EQ(screen[4], "? 7641") << dump(screen);
+}
+
+// A line of 85 characters wraps onto the next row; Enter with the cursor on
+// its first row goes on below that row, over the line's continuation.
+TEST_F(TmuxGame, AWrappedLineAndEnterFromItsFirstRow) {
+  startGame();
+  waitForRow(5, "?");
+  type(std::string(85, '5'));
+  Rows screen = waitForRow(6, std::string(7, '5'));
+  EXPECT_EQ(screen[4], "? " + std::string(78, '5'));
+  EXPECT_EQ(cursor().row, 6);
+  EXPECT_EQ(cursor().column, 8);
+  press("Home");
+  waitFor([&](const Rows&) { return cursor().row == 5 && cursor().column == 3; });
+  press("Enter");
+  screen = waitForRow(8, "?");
+  EXPECT_EQ(screen[5], "Повторите ввод") << dump(screen);
+  EXPECT_EQ(screen[6], "");
+}
+
 }  // namespace
