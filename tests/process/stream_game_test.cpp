@@ -103,7 +103,8 @@ TEST_F(StreamGame, HugeLineIsCutAndTheGameGoesOn) {
   input += "\r\n0\r\n";
   const auto result = runGame(input, kMidnight);
   EXPECT_EQ(result.exitStatus, 0);
-  const std::string tail = std::string("Вы сдаётесь\r\n"_cp866.view());
+  constexpr auto kTail = "Вы сдаётесь\r\n"_cp866;
+  const std::string tail(kTail.view());
   ASSERT_GE(result.output.size(), tail.size());
   EXPECT_EQ(result.output.substr(result.output.size() - tail.size()), tail);
   EXPECT_LT(result.output.size(), 200'000u);
