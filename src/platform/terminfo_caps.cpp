@@ -72,6 +72,8 @@ std::string withoutPadding(std::string_view capability) {
   return out;
 }
 
+// The one-byte strings are built from a character: assigning such short
+// literals trips a false -Wrestrict in g++ 12's optimised builds.
 TermCaps TermCaps::xterm() {
   TermCaps caps;
   caps.clear = "\x1b[H\x1b[2J";
@@ -79,11 +81,11 @@ TermCaps TermCaps::xterm() {
   caps.hideCursor = "\x1b[?25l";
   caps.showCursor = "\x1b[?12l\x1b[?25h";
   caps.home = "\x1b[H";
-  caps.carriageReturn = "\r";
+  caps.carriageReturn = std::string(1, '\r');
   caps.up1 = "\x1b[A";
-  caps.down1 = "\n";
+  caps.down1 = std::string(1, '\n');
   caps.right1 = "\x1b[C";
-  caps.left1 = "\b";
+  caps.left1 = std::string(1, '\b');
   caps.moveTo = "\x1b[%i%p1%d;%p2%dH";
   caps.up = "\x1b[%p1%dA";
   caps.down = "\x1b[%p1%dB";
