@@ -5,6 +5,7 @@
 #include "platform/fd_streams.h"
 #include "platform/local_clock.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/terminal_platform.h"
 #include "program/program.h"
 
@@ -18,6 +19,8 @@ int main() {
   platform::DevicePrinter printer;
   console::Screen screen(terminal.width(), terminal.rows());
   terminal.attach(screen);
+  platform::SignalWatch signals(terminal);
+  if (signals.fd() >= 0) input.watch(signals.fd(), [&signals] { signals.handle(); });
 
   console::Devices devices;
   devices.screen = &screen;

@@ -150,6 +150,9 @@ constexpr NamedAction kNamedKeys[] = {
 
 KeyAction actionOf(const KeyEvent& key) {
   if (key.released) return kIgnore;
+  // Ctrl-PrtSc switches the printer copy and also arrives as a key without a
+  // meaning here.
+  if (key.key == Key::printScreen && key.ctrl) return kBeep;
   if (key.key == Key::character)
     return key.code < kControlCodes.size() ? kControlCodes[key.code] : kType;
   for (const NamedAction& named : kNamedKeys) {

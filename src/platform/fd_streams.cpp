@@ -1,6 +1,7 @@
 #include "platform/fd_streams.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -43,6 +44,7 @@ std::optional<console::Byte> FdInput::readByte() {
   if (used_ == filled_) {
     if (ended_) return std::nullopt;
     if (flushFirst_ != nullptr) flushFirst_->flush();
+    waitForInput();
     ssize_t n;
     do {
       n = ::read(fd_, block_, kBlock);
@@ -55,6 +57,26 @@ std::optional<console::Byte> FdInput::readByte() {
     filled_ = static_cast<size_t>(n);
   }
   return block_[used_++];
+}
+
+void FdInput::watch(int fd, std::function<void()> onReady) {
+  watchedFd_ = fd;
+  onWatchedReady_ = std::move(onReady);
+}
+
+// Sleeps until the input is readable (or at its end), acting on the watched
+// descriptor meanwhile; a read of a pipe could otherwise block it for ever.
+void FdInput::waitForInput() {
+  if (watchedFd_ < 0) return;
+  for (;;) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {watchedFd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) onWatchedReady_();
+    if (fds[0].revents != 0) return;
+  }
 }
 
 void FdInput::giveBack() {

@@ -1,6 +1,7 @@
 #pragma once
 // Standard output and redirected standard input over file descriptors.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,13 @@ class FdInput : public console::ByteInput {
       : fd_(fd), flushFirst_(flushFirst) {}
   std::optional<console::Byte> readByte() override;
   void giveBack();
+  // Runs `onReady` whenever `fd` is readable while a read waits for input
+  // (the descriptor of the signals to act on, for instance).
+  void watch(int fd, std::function<void()> onReady);
 
  private:
+  void waitForInput();
+
   static constexpr size_t kBlock = 4096;
   int fd_;
   console::ByteOutput* flushFirst_;
@@ -45,6 +51,8 @@ class FdInput : public console::ByteInput {
   size_t used_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;
+  int watchedFd_ = -1;
+  std::function<void()> onWatchedReady_;
 };
 
 // Writes all the bytes, going on after partial writes and interruptions;

@@ -1,19 +1,14 @@
 #include "platform/terminal_platform.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "platform/fd_streams.h"
+#include "platform/signals.h"
 
 namespace platform {
-namespace {
-
-// The exit status of a process ended by a hang-up.
-constexpr int kHangUpStatus = 129;
-
-}  // namespace
-
 TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {
   if (!terminal_) return;
   inputIsConsole_ = terminal_->isThisTerminal(STDIN_FILENO);
@@ -34,12 +29,8 @@ void TerminalPlatform::attach(const console::Screen& screen) {
   renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->setHangUpHandler([this] { hangUp(); });
-  const std::string exit = renderer_->exitSequence();
-  terminal_->setExitSequence(exit);
-  // Runs before the settings come back, so the sequence goes out raw.
-  terminal_->pushUndo([this, exit] {
-    if (!finished_) writeAll(terminal_->fd(), exit);
-  });
+  terminal_->setExitSequence(renderer_->exitSequence());
+  pushExitSequence();
 
   keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys);
   // A resize that came while output was written is taken first, so the
@@ -63,6 +54,33 @@ void TerminalPlatform::restore() {
   if (terminal_) terminal_->restore();
 }
 
+void TerminalPlatform::suspend() {
+  if (!terminal_ || suspended_) return;
+  restore();
+  suspended_ = true;
+}
+
+void TerminalPlatform::resume() {
+  if (!terminal_) return;
+  terminal_->enterRawMode();
+  if (suspended_ && renderer_) pushExitSequence();
+  suspended_ = false;
+  if (!renderer_) return;
+  onResize();
+  renderer_->repaintAll();
+}
+
+void TerminalPlatform::watch(int fd, std::function<void()> onReady) {
+  if (keyboard_) keyboard_->watch(fd, std::move(onReady));
+}
+
+// Runs before the settings come back, so the sequence goes out raw.
+void TerminalPlatform::pushExitSequence() {
+  terminal_->pushUndo([this, exit = renderer_->exitSequence()] {
+    if (!finished_) writeAll(terminal_->fd(), exit);
+  });
+}
+
 // A resize: the model keeps its size and is drawn whole into the new one.
 void TerminalPlatform::onResize() {
   if (!winch_->take()) return;
@@ -70,10 +88,11 @@ void TerminalPlatform::onResize() {
   renderer_->repaintAll();
 }
 
+// A terminal that has gone away ends the program as its hang-up signal does.
 void TerminalPlatform::hangUp() {
   finished_ = true;  // nothing more can be shown
   restore();
-  ::_exit(kHangUpStatus);
+  endBySignal(SIGHUP);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 //   terminal.finish(row, column);
 //   terminal.restore();
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,12 +55,21 @@ class TerminalPlatform {
   // settings restored with TCSANOW, nothing typed dropped. Safe to call more
   // than once and on every way out.
   void restore();
+  // For a stop of the process: the terminal put back as restore() does.
+  void suspend();
+  // After a stop (ours or one from outside): raw mode again and the whole
+  // screen drawn anew, since the shell may have written over it.
+  void resume();
+  // Runs `onReady` whenever `fd` is readable while the keyboard waits (the
+  // descriptor of the signals to act on, for instance).
+  void watch(int fd, std::function<void()> onReady);
   // The terminal, for an emergency restore from a crash handler; null
   // without one.
   const Terminal* terminal() const { return terminal_.get(); }
 
  private:
   void onResize();
+  void pushExitSequence();
   [[noreturn]] void hangUp();
 
   std::unique_ptr<Terminal> terminal_;
@@ -72,6 +82,7 @@ class TerminalPlatform {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;
+  bool suspended_ = false;  // put back for a stop, raw mode not yet taken again
 };
 
 }  // namespace platform

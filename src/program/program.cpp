@@ -1,8 +1,9 @@
 #include "program/program.h"
 
-#include <cmath>
+#include <optional>
 
 #include "console/console.h"
+#include "console/key_watcher.h"
 #include "console/read_line.h"
 #include "game/game_flow.h"
 #include "program/messages.h"
@@ -28,28 +29,36 @@ class GameLines : public services::LineReader {
   console::LineInput& input_;
 };
 
-// The closing key wait: ends at the next key pressed; with a count of 1 to
-// 131,071 seconds also after 18 ticks a second and one more every 5 seconds
-// of the 18.2 Hz timer. Without a keyboard it returns at once.
+// The closing key wait, over the watched keyboard. Without a keyboard it
+// returns at once.
 class ClosingWait : public services::KeyWaiter {
  public:
-  explicit ClosingWait(console::Console& console) : console_(console) {}
+  ClosingWait(console::Console& console, console::WatchedKeys* keys)
+      : console_(console), keys_(keys) {}
   void waitForKey(std::int32_t seconds) override {
-    console::KeySource* keys = console_.devices().keys;
-    if (keys == nullptr) return;
+    if (keys_ == nullptr) return;
     console_.showCursor(false);
     console_.present();
     console_.devices().output->flush();
-    keys->waitForNewKey(limitOf(seconds));
+    keys_->waitForKey(seconds);
   }
 
  private:
-  static std::optional<std::chrono::milliseconds> limitOf(std::int32_t seconds) {
-    if (seconds <= 0 || seconds >= 131072) return std::nullopt;
-    const double ticks = 18.0 * seconds + std::nearbyint(seconds / 5.0);
-    return std::chrono::milliseconds(static_cast<long long>(std::ceil(ticks * 1000.0 / 18.2)));
-  }
   console::Console& console_;
+  console::WatchedKeys* keys_;
+};
+
+// The keyboard with the key watcher in front of it, when there is one.
+struct Keyboard {
+  Keyboard(const console::Devices& devices, console::Console& console) {
+    if (devices.keys != nullptr) {
+      watched.emplace(*devices.keys, state, console.state().printerEcho);
+    }
+  }
+  console::WatchedKeys* keys() { return watched ? &*watched : nullptr; }
+
+  console::KeyWatchState state;  // all flags clear at start; a restart keeps them
+  std::optional<console::WatchedKeys> watched;
 };
 
 void writeNo87(const console::Devices& devices, const Environment& environment) {
@@ -76,13 +85,18 @@ int takeWayOut(const console::WayOut& way, WaysOut& exits) {
 ProgramEnd startProgram(const console::Devices& devices, const Environment& environment) {
   writeNo87(devices, environment);
   console::Console console(devices);
-  console::LineInput input(devices);
+  Keyboard keyboard(devices, console);
+  console::Devices watched = devices;
+  watched.keys = keyboard.keys();
+  console::LineInput input(watched, [&keyboard] {
+    if (keyboard.watched) keyboard.watched->pollKeyRequests();
+  });
   values::RandomGenerator random;
   GameLines lines(console, input);
-  ClosingWait closingWait(console);
+  ClosingWait closingWait(console, keyboard.keys());
   services::Services services(console, lines, closingWait, random);
   ProgramState state;
-  WaysOut exits(console, state);
+  WaysOut exits(console, keyboard.keys(), state);
   for (;;) {
     game::GameState game;  // every variable of the game cleared
     try {

@@ -40,7 +40,7 @@ int WaysOut::endProgram() {
 }
 
 int WaysOut::breakProgram() {
-  if (console::KeySource* keys = console_.devices().keys) keys->discardTypeahead();
+  if (keys_ != nullptr) keys_->discardTypeahead();
   state_.errorNumber = kBreakMessage;
   console_.writeSystemText("*Break*");
   return leaveProgram();
@@ -56,29 +56,33 @@ int WaysOut::reportFatalError(values::ErrorNumber error, console::CallSite site)
 int WaysOut::leaveProgram() {
   const console::ConsoleState& c = console_.state();
   if (state_.errorNumber != 0 && !c.inputIsStream && !c.outputIsStream) holdForKey();
-  console_.showCursor(false);
-  console_.present();
-  console_.devices().output->flush();
+  show();
   return state_.exitStatus;
 }
 
+// The hold: the message shows during the pause, then one key that gives a
+// character, read and dropped with everything typed before and after it.
 void WaysOut::holdForKey() {
   console_.writeSystemText("\r\nHit any key to return to system");
-  console_.showCursor(false);
-  console_.present();
-  console_.devices().output->flush();
+  show();
   std::this_thread::sleep_for(kHoldPause);
   waitForCharacterKey();
   console_.writeSystemText("\r\n");
 }
 
 void WaysOut::waitForCharacterKey() {
-  console::KeySource* keys = console_.devices().keys;
-  if (keys == nullptr) return;
-  keys->discardTypeahead();
-  while (!givesCharacter(keys->readKey())) {
+  if (keys_ == nullptr) return;
+  keys_->discardTypeahead();
+  while (!givesCharacter(keys_->readKeyOnly())) {
   }
-  keys->discardTypeahead();
+  keys_->discardTypeahead();
+}
+
+// Brings the screen and the output stream up to date, the cursor hidden.
+void WaysOut::show() {
+  console_.showCursor(false);
+  console_.present();
+  console_.devices().output->flush();
 }
 
 }  // namespace program

@@ -2,6 +2,7 @@
 // The common exit steps of every way out, and what each way out writes.
 
 #include "console/console.h"
+#include "console/key_watcher.h"
 #include "console/way_out.h"
 #include "program/program.h"
 
@@ -9,7 +10,9 @@ namespace program {
 
 class WaysOut {
  public:
-  WaysOut(console::Console& console, ProgramState& state) : console_(console), state_(state) {}
+  // `keys` is the watched keyboard, null when there is none.
+  WaysOut(console::Console& console, console::WatchedKeys* keys, ProgramState& state)
+      : console_(console), keys_(keys), state_(state) {}
 
   // Each runs the exit steps and gives the exit status for the process.
   int endProgram();
@@ -20,8 +23,10 @@ class WaysOut {
   int leaveProgram();
   void holdForKey();
   void waitForCharacterKey();
+  void show();
 
   console::Console& console_;
+  console::WatchedKeys* keys_;
   ProgramState& state_;
 };
 

@@ -1,0 +1,146 @@
+#include "console/key_watcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace console {
+
+namespace {
+
+// Counts of seconds from this on have no time limit.
+constexpr std::int32_t kUnlimitedSeconds = 131072;
+constexpr double kTicksPerSecond = 18.2;
+
+bool pressedWithCtrl(const KeyEvent& key, Key which) {
+  return key.key == which && key.ctrl && !key.released;
+}
+
+bool isOneOf(Key key, std::initializer_list<Key> keys) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// Outside a pause: Ctrl-Num Lock asks for the pause, and Ctrl-Alt-Scroll
+// Lock is swallowed (no network is installed here). Ctrl-Break is Ctrl with
+// the Scroll Lock key: without Alt it is passed on, and the editor reads it
+// as a break. Nothing for every other key.
+std::optional<KeyFate> beforePause(KeyWatchState& state, const KeyEvent& key) {
+  if (pressedWithCtrl(key, Key::numLock)) {
+    if (!key.alt) state.pauseRequest = state.requestPending = true;
+    return KeyFate::swallowed;
+  }
+  const bool scrollLock = key.key == Key::scrollLock || key.key == Key::ctrlBreak;
+  if (scrollLock && key.ctrl && key.alt && !key.released) return KeyFate::swallowed;
+  return std::nullopt;
+}
+
+// During a pause presses and releases count alike: the modifier keys pass,
+// Ins, Alt and the lock keys are swallowed, and any other key is swallowed
+// and ends the pause.
+KeyFate duringPause(KeyWatchState& state, const KeyEvent& key) {
+  if (isOneOf(key.key, {Key::ctrlAlone, Key::shiftLeft, Key::shiftRight})) return KeyFate::passedOn;
+  if (!isOneOf(key.key, {Key::insert, Key::capsLock, Key::numLock, Key::scrollLock, Key::ctrlBreak,
+                         Key::altAlone})) {
+    state.pauseRequest = state.requestPending = true;
+  }
+  return KeyFate::swallowed;
+}
+
+}  // namespace
+
+KeyFate keyWatcher(KeyWatchState& state, const KeyEvent& key) {
+  // Every key press ends the closing wait, modifier keys included; the key
+  // itself goes on through the rules below.
+  if (state.waitingForKey && !key.released) state.waitingForKey = false;
+  if (!state.paused) {
+    if (const std::optional<KeyFate> fate = beforePause(state, key)) return *fate;
+  }
+  if (pressedWithCtrl(key, Key::printScreen)) {
+    state.printerEchoRequest = state.requestPending = true;
+  }
+  return state.paused ? duringPause(state, key) : KeyFate::passedOn;
+}
+
+std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds) {
+  if (seconds <= 0 || seconds >= kUnlimitedSeconds) return std::nullopt;
+  const double ticks = 18.0 * seconds + std::nearbyint(seconds / 5.0);
+  return std::chrono::nanoseconds(static_cast<long long>(std::ceil(ticks / kTicksPerSecond * 1e9)));
+}
+
+WatchedKeys::WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho)
+    : source_(source), state_(state), printerEcho_(printerEcho) {}
+
+KeyEvent WatchedKeys::readKey() {
+  return next(true);
+}
+
+KeyEvent WatchedKeys::readKeyOnly() {
+  return next(false);
+}
+
+KeyEvent WatchedKeys::next(bool carryOutRequests) {
+  while (passed_.empty()) {
+    // Line input carries out a request as soon as its key has been seen,
+    // not only before it starts to wait.
+    if (carryOutRequests && state_.requestPending) {
+      pollKeyRequests();
+      continue;
+    }
+    takeOne();
+  }
+  const KeyEvent key = passed_.front();
+  passed_.pop_front();
+  return key;
+}
+
+bool WatchedKeys::keyWaiting() {
+  while (passed_.empty() && source_.keyWaiting()) takeOne();
+  return !passed_.empty();
+}
+
+void WatchedKeys::discardTypeahead() {
+  passed_.clear();
+  source_.discardTypeahead();
+}
+
+void WatchedKeys::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
+  source_.waitForNewKey(limit);
+}
+
+void WatchedKeys::pollKeyRequests() {
+  for (;;) {
+    // The printer copy is taken before the pause when both are asked for.
+    while (std::exchange(state_.requestPending, false)) {
+      if (std::exchange(state_.printerEchoRequest, false)) {
+        printerEcho_ = !printerEcho_;
+      } else if (std::exchange(state_.pauseRequest, false)) {
+        state_.paused = !state_.paused;
+      } else {
+        break;
+      }
+      state_.requestPending = true;
+    }
+    if (!state_.paused) return;
+    takeOne();  // sleeps until the next key event, which may end the pause
+  }
+}
+
+void WatchedKeys::waitForKey(std::int32_t seconds) {
+  state_.waitingForKey = true;
+  std::optional<std::chrono::milliseconds> limit;
+  if (const auto exact = keyWaitLimit(seconds)) {
+    limit = std::chrono::ceil<std::chrono::milliseconds>(*exact);
+  }
+  // The source returns at the first key it is given after the call and
+  // leaves it unread: that is the key press the watcher would have seen.
+  // Only a key arriving during the wait counts, never one typed before it.
+  source_.waitForNewKey(limit);
+  state_.waitingForKey = false;
+}
+
+void WatchedKeys::takeOne() {
+  const KeyEvent key = source_.readKey();
+  if (keyWatcher(state_, key) == KeyFate::passedOn) passed_.push_back(key);
+}
+
+}  // namespace console

@@ -1,0 +1,87 @@
+#pragma once
+// The key watcher: it sees every key event before the line editor or any
+// other reader of the keyboard does. It ends the closing key wait at the
+// first key press, swallows the keys of a pause and records two requests that
+// line input carries out while it waits for keys: the pause (Ctrl-Num Lock)
+// and the switch of the printer copy (Ctrl-PrtSc).
+//
+// A terminal reports neither a modifier key alone nor Num Lock, Scroll Lock,
+// Pause or Print Screen, so there the pause and the printer copy are never
+// asked for; the watcher works on whatever events its key source does report.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "console/devices.h"
+#include "console/key_event.h"
+
+namespace console {
+
+// The flags the watcher shares with the program, one set for the whole run,
+// all clear at start. A restart leaves them as they are.
+struct KeyWatchState {
+  bool waitingForKey = false;       // set by waitForKey, cleared at the first key press
+  bool requestPending = false;      // set with any request, taken by pollKeyRequests
+  bool pauseRequest = false;        // the pause is to be switched on or off
+  bool printerEchoRequest = false;  // the printer copy is to be switched on or off
+  bool paused = false;              // a pause is in force; switched only by pollKeyRequests
+
+  friend bool operator==(const KeyWatchState&, const KeyWatchState&) = default;
+};
+
+// What becomes of a key event once the watcher has seen it.
+enum class KeyFate {
+  passedOn,   // it goes on to the keyboard's readers
+  swallowed,  // it never reaches them
+};
+
+// The watcher's rules for one key event, applied to `state`.
+KeyFate keyWatcher(KeyWatchState& state, const KeyEvent& key);
+
+// The wait limit of waitForKey for a count of seconds: 18 ticks of the 18.2 Hz
+// timer a second and one more every 5 seconds; none for counts up to 0 and
+// from 131,072 on.
+std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds);
+
+// The keyboard as the program reads it: each key event taken from `source`
+// goes through keyWatcher, and only the keys passed on are handed out. The
+// source is read only as far as the key asked for, so what is typed after it
+// stays with the source.
+class WatchedKeys : public KeySource {
+ public:
+  // `printerEcho` is the console's flag that the printer copy switches.
+  WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho);
+
+  // The next key passed on, waiting for it; while it waits, the requests of
+  // the keys swallowed meanwhile are carried out, as line input does.
+  KeyEvent readKey() override;
+  // The next key passed on, waiting for it, with the requests left recorded:
+  // the reading of the hold for a key before the program ends.
+  KeyEvent readKeyOnly();
+  bool keyWaiting() override;
+  void discardTypeahead() override;
+  // Waits for a key that arrives after the call, leaving it with the source.
+  void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
+
+  // Carries out the recorded requests: switches the printer copy and the
+  // pause; while a pause is in force, holds here until a key ends it.
+  void pollKeyRequests();
+  // The closing key wait: returns at the first key pressed after the call,
+  // which stays unread, or once the limit of `seconds` has passed.
+  void waitForKey(std::int32_t seconds);
+
+  const KeyWatchState& state() const { return state_; }
+
+ private:
+  KeyEvent next(bool carryOutRequests);
+  void takeOne();
+
+  KeySource& source_;
+  KeyWatchState& state_;
+  bool& printerEcho_;
+  std::deque<KeyEvent> passed_;  // keys passed on, not yet read
+};
+
+}  // namespace console

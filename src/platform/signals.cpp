@@ -1,0 +1,130 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+constexpr int kWatchedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+// The terminal the crash handler puts back. A signal handler can reach
+// nothing but what is stored where it can find it, so this is the one
+// program-wide variable: set before the handlers are installed, read only by
+// them.
+std::atomic<const Terminal*> crashTerminal{nullptr};
+
+void onCrash(int signal) {
+  if (const Terminal* terminal = crashTerminal.load()) terminal->emergencyRestore();
+  // The handler was reset to the default action on entry; the signal raised
+  // again is taken as soon as the handler returns, and ends the process.
+  ::raise(signal);
+}
+
+void installCrashHandlers(const Terminal& terminal) {
+  crashTerminal.store(&terminal);
+  struct sigaction action {};
+  action.sa_handler = onCrash;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kCrashSignals) ::sigaction(signal, &action, nullptr);
+}
+
+bool ignored(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+sigset_t only(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  return set;
+}
+
+// Takes a SIGCONT that is already pending, without waiting for one.
+void takePendingContinue() {
+  const sigset_t cont = only(SIGCONT);
+  const timespec now{0, 0};
+  ::sigtimedwait(&cont, nullptr, &now);
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch(TerminalPlatform& terminal) : terminal_(terminal) {
+  sigemptyset(&watched_);
+  sigemptyset(&before_);
+  if (!terminal.hasTerminal()) return;
+  installCrashHandlers(*terminal.terminal());
+  for (int signal : kWatchedSignals) {
+    if (!ignored(signal)) sigaddset(&watched_, signal);
+  }
+  if (::sigprocmask(SIG_BLOCK, &watched_, &before_) != 0) return;
+  fd_ = ::signalfd(-1, &watched_, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (fd_ < 0) {
+    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    return;
+  }
+  terminal.watch(fd_, [this] { handle(); });
+}
+
+SignalWatch::~SignalWatch() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  for (int signal : kWatchedSignals) {
+    if (sigismember(&watched_, signal) && !sigismember(&before_, signal)) {
+      sigaddset(&unblock, signal);
+    }
+  }
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+void SignalWatch::handle() {
+  signalfd_siginfo info{};
+  while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    const int signal = static_cast<int>(info.ssi_signo);
+    if (signal == SIGTSTP) {
+      stop();
+    } else if (signal == SIGCONT) {
+      terminal_.resume();
+    } else {
+      terminal_.restore();
+      endBySignal(signal);
+    }
+  }
+}
+
+// Stops by SIGTSTP's own default action, so the shell sees the usual stop;
+// in an orphaned process group the system does not stop it, and the program
+// simply goes on.
+void SignalWatch::stop() {
+  terminal_.suspend();
+  const sigset_t tstp = only(SIGTSTP);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until continued
+  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  // The SIGCONT that continued the process is taken here, so the screen is
+  // drawn once.
+  takePendingContinue();
+  terminal_.resume();
+}
+
+void endBySignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+  ::raise(signal);
+  const sigset_t set = only(signal);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::_exit(128 + signal);
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// Signals while the game holds the terminal in raw mode. The keys no longer
+// raise any, so these come from outside: SIGTERM, SIGHUP, SIGINT and SIGQUIT
+// put the terminal back and then end the process by the signal's own default
+// action (the shell sees 128 + its number); SIGTSTP puts the terminal back
+// and stops the process, and SIGCONT takes raw mode again and repaints.
+//
+// The signals are blocked and read through signalfd, so they reach the
+// program where it waits (in poll) and no handler does any work. A signal
+// that was ignored at start (nohup, a background job) stays ignored. Crashes
+// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) cannot wait for the program: their
+// handler puts the terminal back with async-signal-safe calls only, then the
+// process dies by the signal.
+
+#include <signal.h>
+
+#include "platform/terminal_platform.h"
+
+namespace platform {
+
+class SignalWatch {
+ public:
+  // Watches the signals on `terminal`, which must outlive this object, and
+  // installs the crash handlers; does nothing without a terminal.
+  explicit SignalWatch(TerminalPlatform& terminal);
+  // Closes the descriptor and unblocks the signals: one still pending then
+  // takes its default action.
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // The descriptor that is readable when a signal has arrived; -1 when none
+  // is watched.
+  int fd() const { return fd_; }
+  // Acts on every signal that has arrived; does not return from one that
+  // ends the process.
+  void handle();
+
+ private:
+  void stop();
+
+  TerminalPlatform& terminal_;
+  int fd_ = -1;
+  sigset_t watched_{};
+  sigset_t before_{};  // the signal mask found at start
+};
+
+// Ends the process by `signal`'s default action, whatever the process did
+// with the signal before; the status 128 + `signal` should that not end it.
+[[noreturn]] void endBySignal(int signal);
+
+}  // namespace platform

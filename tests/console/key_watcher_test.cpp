@@ -1,0 +1,263 @@
+// The key watcher over scripted key events: its rules one event at a time,
+// the pause and the printer copy carried out during line input, and the
+// closing wait's limits.
+
+#include "console/key_watcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/read_line.h"
+#include "support/fake_devices.h"
+
+namespace {
+
+using console::Key;
+using console::KeyEvent;
+using console::KeyFate;
+using console::KeyWatchState;
+
+KeyEvent press(Key key, bool ctrl = false, bool alt = false) {
+  return KeyEvent{key, 0, ctrl, alt, false};
+}
+KeyEvent release(Key key, bool ctrl = false) {
+  return KeyEvent{key, 0, ctrl, false, true};
+}
+KeyEvent typed(char c) {
+  return console::characterKey(static_cast<console::Byte>(c));
+}
+KeyEvent released(char c) {
+  KeyEvent key = typed(c);
+  key.released = true;
+  return key;
+}
+const KeyEvent kCtrlNumLock = press(Key::numLock, true);
+const KeyEvent kCtrlPrtSc = press(Key::printScreen, true);
+const KeyEvent kEnter = typed('\r');
+
+std::string flags(const KeyWatchState& s) {
+  std::string out;
+  if (s.waitingForKey) out += "waiting ";
+  if (s.requestPending) out += "pending ";
+  if (s.pauseRequest) out += "pause ";
+  if (s.printerEchoRequest) out += "printer ";
+  if (s.paused) out += "paused ";
+  return out.empty() ? "none" : out;
+}
+
+KeyWatchState waiting() {
+  KeyWatchState s;
+  s.waitingForKey = true;
+  return s;
+}
+KeyWatchState paused() {
+  KeyWatchState s;
+  s.paused = true;
+  return s;
+}
+KeyWatchState with(KeyWatchState s, bool pause, bool printer) {
+  s.requestPending = pause || printer;
+  s.pauseRequest = pause;
+  s.printerEchoRequest = printer;
+  return s;
+}
+
+TEST(KeyWatcher, Rules) {
+  struct Case {
+    const char* name;
+    KeyWatchState before;
+    KeyEvent key;
+    KeyFate fate;
+    KeyWatchState after;
+  };
+  const KeyFate passed = KeyFate::passedOn;
+  const KeyFate swallowed = KeyFate::swallowed;
+  const Case cases[] = {
+      {"a character passes", {}, typed('7'), passed, {}},
+      {"Shift alone ends the wait", waiting(), press(Key::shiftLeft), passed, {}},
+      {"Ctrl alone ends the wait", waiting(), press(Key::ctrlAlone), passed, {}},
+      {"a character ends the wait", waiting(), typed('x'), passed, {}},
+      {"a release does not end the wait", waiting(), release(Key::shiftLeft), passed, waiting()},
+      {"Ctrl-Num Lock asks for the pause", {}, kCtrlNumLock, swallowed, with({}, true, false)},
+      {"Ctrl-Num Lock ends the wait and asks for the pause", waiting(), kCtrlNumLock, swallowed,
+       with({}, true, false)},
+      {"Ctrl-Alt-Num Lock is swallowed", {}, press(Key::numLock, true, true), swallowed, {}},
+      {"Num Lock alone passes", {}, press(Key::numLock), passed, {}},
+      {"a Ctrl-Num Lock release passes", {}, release(Key::numLock, true), passed, {}},
+      {"Ctrl-Alt-Scroll Lock is swallowed", {}, press(Key::scrollLock, true, true), swallowed, {}},
+      {"Ctrl-Break passes", {}, press(Key::ctrlBreak, true), passed, {}},
+      {"Ctrl-PrtSc asks for the printer copy and passes",
+       {},
+       kCtrlPrtSc,
+       passed,
+       with({}, false, true)},
+      {"PrtSc alone passes", {}, press(Key::printScreen), passed, {}},
+      {"paused: Shift passes", paused(), press(Key::shiftRight), passed, paused()},
+      {"paused: a Ctrl release passes", paused(), release(Key::ctrlAlone), passed, paused()},
+      {"paused: Alt is swallowed", paused(), press(Key::altAlone), swallowed, paused()},
+      {"paused: Ins is swallowed", paused(), press(Key::insert), swallowed, paused()},
+      {"paused: Caps Lock is swallowed", paused(), press(Key::capsLock), swallowed, paused()},
+      {"paused: Ctrl-Num Lock is swallowed", paused(), kCtrlNumLock, swallowed, paused()},
+      {"paused: a character ends the pause", paused(), typed('x'), swallowed,
+       with(paused(), true, false)},
+      {"paused: a release ends it too", paused(), released('x'), swallowed,
+       with(paused(), true, false)},
+      {"paused: a cursor key ends it", paused(), press(Key::left), swallowed,
+       with(paused(), true, false)},
+      {"paused: Ctrl-PrtSc asks for both", paused(), kCtrlPrtSc, swallowed,
+       with(paused(), true, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyWatchState state = c.before;
+    EXPECT_EQ(console::keyWatcher(state, c.key), c.fate);
+    EXPECT_EQ(state, c.after) << "flags: " << flags(state) << ", expected " << flags(c.after);
+  }
+}
+
+constexpr console::CallSite kSite{0x0001, 0x0042};
+
+// Line input over the scripted keyboard with the watcher in front of it.
+struct WatchedInput {
+  WatchedInput() {
+    console::Devices devices = machine.devices();
+    console.emplace(devices);
+    keys.emplace(machine.keys, state, console->state().printerEcho);
+    devices.keys = &*keys;
+    input.emplace(devices, [this] { keys->pollKeyRequests(); });
+  }
+  // Each key pressed in turn, when line input waits for one.
+  std::string readLine(const std::vector<KeyEvent>& pressed) {
+    machine.keys.later.assign(pressed.begin(), pressed.end());
+    return std::string(console::readLine(*console, *input, {}, kSite).bytes());
+  }
+  long beeps() const {
+    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
+  }
+
+  support::FakeMachine machine;
+  KeyWatchState state;
+  std::optional<console::Console> console;
+  std::optional<console::WatchedKeys> keys;
+  std::optional<console::LineInput> input;
+};
+
+TEST(KeyWatcher, PauseHoldsLineInputUntilAnotherKey) {
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> keys;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"the key that ends the pause is swallowed; modifier, Ins and lock keys do not end it",
+       {typed('1'), kCtrlNumLock, press(Key::shiftLeft), release(Key::shiftLeft),
+        press(Key::insert), press(Key::altAlone), press(Key::capsLock), typed('x'), typed('2'),
+        kEnter},
+       "12"},
+      {"a key release ends it",
+       {typed('1'), kCtrlNumLock, released('y'), typed('2'), kEnter},
+       "12"},
+      {"two pauses", {kCtrlNumLock, typed('a'), typed('1'), kCtrlNumLock, typed('b'), kEnter}, "1"},
+      {"Ctrl-Alt-Num Lock does not pause",
+       {typed('1'), press(Key::numLock, true, true), typed('2'), kEnter},
+       "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedInput rig;
+    EXPECT_EQ(rig.readLine(c.keys), c.line);
+    EXPECT_EQ(rig.machine.keys.reads, static_cast<int>(c.keys.size()));
+    EXPECT_EQ(rig.state, KeyWatchState{}) << flags(rig.state);
+  }
+}
+
+TEST(KeyWatcher, CtrlPrtScSwitchesThePrinterCopy) {
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> keys;
+    bool echoAfter;
+    std::string printed;
+    long beeps;
+  };
+  const Case cases[] = {
+      {"switched on: the line and its end are copied",
+       {kCtrlPrtSc, typed('1'), typed('2'), kEnter},
+       true,
+       "12\r\n",
+       1},
+      {"switched on and off again",
+       {kCtrlPrtSc, typed('1'), kCtrlPrtSc, typed('2'), kEnter},
+       false,
+       "",
+       2},
+      {"PrtSc without Ctrl does nothing",
+       {press(Key::printScreen), typed('1'), kEnter},
+       false,
+       "",
+       0},
+      {"during a pause it is swallowed and switches the copy",
+       {kCtrlNumLock, kCtrlPrtSc, typed('1'), kEnter},
+       true,
+       "1\r\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedInput rig;
+    rig.readLine(c.keys);
+    EXPECT_EQ(rig.console->state().printerEcho, c.echoAfter);
+    EXPECT_EQ(rig.machine.printer.bytes, c.printed);
+    EXPECT_EQ(rig.beeps(), c.beeps);
+  }
+}
+
+TEST(KeyWatcher, PrinterThatFailsIsDeviceIoError) {
+  WatchedInput rig;
+  rig.machine.printer.failing = true;
+  try {
+    rig.readLine({kCtrlPrtSc, typed('1'), kEnter});
+    ADD_FAILURE() << "the line was read";
+  } catch (const console::WayOut& way) {
+    EXPECT_EQ(way.kind, console::WayOutKind::fatalError);
+    EXPECT_EQ(way.error, values::ErrorNumber::deviceIoError);
+    EXPECT_EQ(way.site.offset, kSite.offset);
+  }
+}
+
+TEST(KeyWatcher, ClosingWaitLimitAndQueue) {
+  using std::chrono::milliseconds;
+  struct Case {
+    std::int32_t seconds;
+    std::optional<milliseconds> limit;  // 18 ticks a second, 1 more every 5, at 18.2 a second
+  };
+  const Case cases[] = {
+      {0, std::nullopt},
+      {-1, std::nullopt},
+      {1, milliseconds(990)},             // 18 ticks: 989.01 ms
+      {3, milliseconds(3022)},            // 55 ticks: 3021.98 ms
+      {5, milliseconds(5000)},            // 91 ticks
+      {131071, milliseconds(131070990)},  // 2,385,492 ticks
+      {131072, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    support::ScriptedKeys source;
+    source.keys = {typed('e')};  // typed before the wait
+    KeyWatchState state;
+    bool printerEcho = false;
+    console::WatchedKeys keys(source, state, printerEcho);
+    keys.waitForKey(c.seconds);
+    ASSERT_EQ(source.waits.size(), 1u);
+    EXPECT_EQ(source.waits[0], c.limit);
+    EXPECT_EQ(source.reads, 0) << "the wait reads no key";
+    EXPECT_EQ(source.keys.size(), 1u);
+    EXPECT_FALSE(state.waitingForKey);
+  }
+}
+
+}  // namespace
