@@ -1,37 +1,70 @@
 """Whole-process benchmarks of the game, each beside its floor in one run.
 
 Prints a table of measurements, the ratio to the floor where there is one,
-and the goal."""
+and the goal, with "met" or "NOT MET" on every row that has a goal.
+
+The stream rows feed the game through a file and a pipe. The terminal rows
+start the game, and the floor program terminal_floor, each in its own session
+on a pseudo-terminal of 80 x 25 that is its controlling terminal, with
+TERM=xterm-256color and LANG=C.UTF-8; this script plays the terminal."""
+import fcntl
 import os
+import select
+import signal
+import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 BUILD = sys.argv[1]
 GAME = os.path.join(BUILD, "bulls-and-cows")
 FLOOR = os.path.join(BUILD, "bench", "stream_floor")
+TERMINAL_FLOOR = os.path.join(BUILD, "bench", "terminal_floor")
 
-OPENING = ("***************************** Быки и коровы *********************************\r\n"
-           "\r\n"
-           "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n").encode("cp866")
+BANNER = "***************************** Быки и коровы *********************************"
+INSTRUCTION = "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9"
+OPENING = (BANNER + "\r\n\r\n" + INSTRUCTION + "\r\n").encode("cp866")
 REFUSAL = "Повторите ввод\r\n".encode("cp866")
 GIVE_UP = "Вы сдаётесь\r\n".encode("cp866")
+# A score line with one-digit counts; every score line has its length.
+SCORE = "Быки: 0       Коровы: 0"
+
+COLUMNS, ROWS = 80, 25
+TERMINAL_ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": os.environ.get("PATH", "")}
+QUIET = 0.02  # seconds without output that end a reaction to a key
+ECHO_QUIET = 0.005  # the same between latency samples: a frame is one write
+BACKSPACE = b"\x7f"  # what xterm sends for Backspace
+PROMPT = b"\n?"  # the first "?" of the screen, at the start of a row
 
 rows = []
+started = []  # every program started on a pseudo-terminal, ended at exit
+
+
+def goal_row(what, measured, ratio, goal, met):
+    rows.append((what, measured, ratio, goal, "met" if met else "NOT MET"))
+
+
+def info_row(what, measured, ratio, note):
+    rows.append((what, measured, ratio, note, ""))
+
+
+# Streams ----------------------------------------------------------------
 
 
 def run(command, data):
-    """Runs a command on the input bytes; gives the seconds and the output."""
-    with tempfile.TemporaryFile() as source:
+    """Runs a command from an input file to an output file, so that the time
+    is the program's own; gives the seconds and the output."""
+    with tempfile.TemporaryFile() as source, tempfile.TemporaryFile() as sink:
         source.write(data)
         source.seek(0)
         start = time.perf_counter()
-        child = subprocess.Popen(command, stdin=source, stdout=subprocess.PIPE,
-                                 start_new_session=True)
-        output, _ = child.communicate()
+        subprocess.run(command, stdin=source, stdout=sink, start_new_session=True)
         seconds = time.perf_counter() - start
-    return seconds, output
+        sink.seek(0)
+        return seconds, sink.read()
 
 
 def peak_rss(command, data):
@@ -48,6 +81,14 @@ def peak_rss(command, data):
 
 def refused_guesses(count):
     return b"123\r\n" * count + b"0\r\n"
+
+
+def without_restarts(output):
+    """The output with the openings of restarts taken off: a draw below 1000
+    starts the game again, which on a stream prints the opening once more."""
+    while output.startswith(OPENING + OPENING):
+        output = output[len(OPENING):]
+    return output
 
 
 def best_of(times, command, data):
@@ -69,27 +110,303 @@ def stream_throughput():
             with open(path, "wb") as f:
                 f.write(content)
             paths.append(path)
-        game_time, game_out = best_of(3, [GAME], data)
-        floor_time, floor_out = best_of(3, [FLOOR] + paths, data)
-    same = "same bytes" if game_out == floor_out else "OUTPUT DIFFERS"
-    rows.append(("stream: 200,000 refused lines", f"{lines / game_time:,.0f} lines/s",
-                 f"{game_time / floor_time:.2f} x floor ({same})", "<= 1.5 x floor"))
+        game_time, game_out = best_of(5, [GAME], data)
+        floor_time, floor_out = best_of(5, [FLOOR] + paths, data)
+    same_bytes = without_restarts(game_out) == floor_out
+    same = "same bytes" if same_bytes else "OUTPUT DIFFERS"
+    ratio = game_time / floor_time
+    goal_row("stream: 200,000 refused lines", f"{lines / game_time:,.0f} lines/s",
+             f"{ratio:.2f} x floor ({same})", "<= 1.5 x floor",
+             ratio <= 1.5 and same_bytes)
 
 
 def stream_memory():
     small = peak_rss([GAME], refused_guesses(20_000))
     large = peak_rss([GAME], refused_guesses(200_000))
-    rows.append(("peak memory, 20,000 / 200,000 lines", f"{small} / {large} KiB",
-                 f"{large / small:.2f} x", "flat (about 1 x)"))
+    with tempfile.TemporaryDirectory() as folder:
+        paths = []
+        for name in ("opening", "refusal", "give_up"):
+            paths.append(os.path.join(folder, name))
+            open(paths[-1], "wb").close()
+        floor = peak_rss([FLOOR] + paths, refused_guesses(200_000))
+    ratio = large / small
+    goal_row("peak memory, 20,000 / 200,000 lines", f"{small} / {large} KiB",
+             f"{ratio:.2f} x (floor {floor} KiB)", "flat (<= 1.1 x)", ratio <= 1.1)
+
+
+# The pseudo-terminal ------------------------------------------------------
+
+
+class Terminal:
+    """A program started in a new session whose controlling terminal is a new
+    pseudo-terminal of 80 x 25; this side reads what it writes and types."""
+
+    def __init__(self, command):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        self.started = time.perf_counter()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.close(master)
+                os.setsid()
+                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(slave, fd)
+                os.execve(command[0], command, TERMINAL_ENV)
+            finally:
+                os._exit(127)
+        os.close(slave)
+        self.pid = pid
+        self.fd = master
+        self.ended = False
+        started.append(self)
+
+    def read(self, timeout):
+        """The bytes that arrive within the timeout: b"" when none do or the
+        other side has closed."""
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return b""
+        try:
+            return os.read(self.fd, 65536)
+        except OSError:  # EIO: the program has ended
+            return b""
+
+    def read_until(self, marker, timeout=5.0):
+        """Reads until the output holds the marker; gives the output and the
+        moment the marker arrived."""
+        out = b""
+        end = time.perf_counter() + timeout
+        while marker not in out:
+            chunk = self.read(max(0.0, end - time.perf_counter()))
+            if not chunk:
+                raise RuntimeError(f"no {marker!r} from {self.pid}, got {out!r}")
+            out += chunk
+        return out, time.perf_counter()
+
+    def reaction(self, first_timeout=2.0):
+        """Everything written from now until the output goes quiet."""
+        out = self.read(first_timeout)
+        while out:
+            chunk = self.read(QUIET)
+            if not chunk:
+                break
+            out += chunk
+        return out
+
+    def type(self, key):
+        os.write(self.fd, key)
+        return self.reaction()
+
+    def echo_time(self, key):
+        """Seconds from writing the key to the first byte of the answer, which
+        is then read to its end."""
+        start = time.perf_counter()
+        os.write(self.fd, key)
+        first = self.read(2.0)
+        seconds = time.perf_counter() - start
+        if not first:
+            raise RuntimeError(f"no echo of {key!r} from {self.pid}")
+        self.reaction(ECHO_QUIET)
+        return seconds
+
+    def processor_ticks(self):
+        """utime + stime of the program, in clock ticks."""
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+
+    def wakeups(self):
+        """Context switches of the program so far: each is a sleep ended."""
+        with open(f"/proc/{self.pid}/status") as f:
+            lines = [line.split() for line in f]
+        names = ("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")
+        return sum(int(v[1]) for v in lines if v and v[0] in names)
+
+    def kill(self):
+        if self.ended:
+            return
+        os.kill(self.pid, signal.SIGKILL)
+        self.wait()
+
+    def wait(self, timeout=5.0):
+        """Drains the output until the program ends; gives its exit status."""
+        end = time.perf_counter() + timeout
+        while time.perf_counter() < end:
+            done, status = os.waitpid(self.pid, os.WNOHANG)
+            if done:
+                os.close(self.fd)
+                self.ended = True
+                return os.waitstatus_to_exitcode(status)
+            self.read(0.01)
+        raise RuntimeError(f"{self.pid} did not end")
+
+
+def utf8(text):
+    return text.encode("utf-8")
+
+
+def teletype(lines):
+    """The bytes a plain teletype writes for these lines: UTF-8, CR LF between
+    them, trailing blanks dropped (the last line is written whole, since the
+    cursor stands after it)."""
+    *full, last = lines
+    return b"".join(utf8(line.rstrip()) + b"\r\n" for line in full) + utf8(last)
+
+
+def median_ms(samples):
+    return statistics.median(samples) * 1000
+
+
+def p95_ms(samples):
+    return statistics.quantiles(samples, n=20)[-1] * 1000
+
+
+def ms(value):
+    return f"{value:.2f} ms"
+
+
+def first_frame():
+    """The game's opening frame, up to and with its prompt, as the terminal
+    gets it; the floor writes these very bytes."""
+    game = Terminal([GAME])
+    frame, _ = game.read_until(PROMPT)
+    frame += game.reaction(QUIET)
+    game.kill()
+    return frame
+
+
+def startup(frame, samples=25):
+    """Time from fork to the prompt on the terminal, game and floor started in
+    turn."""
+    times = {GAME: [], TERMINAL_FLOOR: []}
+    for _ in range(samples):
+        for command in ([GAME], [TERMINAL_FLOOR, frame]):
+            program = Terminal(command)
+            _, arrived = program.read_until(PROMPT)
+            times[command[0]].append(arrived - program.started)
+            program.kill()
+    game, floor = median_ms(times[GAME]), median_ms(times[TERMINAL_FLOOR])
+    goal_row("startup to the first prompt (pty), median", ms(game),
+             f"{game / floor:.2f} x floor ({ms(floor)})", "<= 2 x floor", game <= 2 * floor)
+
+
+def echo_latency(game, floor, samples=300):
+    """Key to echo, a digit typed at the end of the line and taken back with
+    Backspace, game and floor in turn."""
+    game_times, floor_times = [], []
+    for i in range(samples):
+        digit = str(1 + i % 9).encode()
+        game_times.append(game.echo_time(digit))
+        game.echo_time(BACKSPACE)
+        floor_times.append(floor.echo_time(digit))
+    median, p95 = median_ms(game_times), p95_ms(game_times)
+    goal_row("key to echo, median / p95", f"{ms(median)} / {ms(p95)}",
+             f"{median / median_ms(floor_times):.2f} x floor ({ms(median_ms(floor_times))}"
+             f" / {ms(p95_ms(floor_times))})", "median < 2 ms", median < 2.0)
+
+
+def score_enter(game, guess=b"1123"):
+    """Enter on a guess that gets a score line; a guess with a repeated digit
+    is never the secret, so the game goes on. Gives the screen's lines from
+    the guess down, for the repaint's floor."""
+    for key in guess:
+        game.type(bytes([key]))
+    out = game.type(b"\r")
+    if utf8("Быки:") not in out or utf8("Коровы:") not in out:
+        raise RuntimeError(f"no score line after Enter: {out!r}")
+    # The guess's row ends, the score line, a blank line, the prompt.
+    floor = len(b"\r\n" + teletype([SCORE, "", "? "]))
+    info_row("bytes for Enter with a score line", f"{len(out)} bytes",
+             f"{len(out) / floor:.2f} x floor ({floor})", "no goal set")
+    return ["? " + guess.decode(), SCORE, "", "? "]
+
+
+def full_repaint(game, lines_below):
+    """A resize to the same size makes the game draw its whole screen again."""
+    fcntl.ioctl(game.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    os.kill(game.pid, signal.SIGWINCH)
+    out = game.reaction()
+    if utf8(BANNER) not in out:
+        raise RuntimeError(f"no repaint after a resize: {out!r}")
+    clear = b"\x1b[H\x1b[2J"
+    floor = len(clear + teletype([BANNER, "", INSTRUCTION, ""] + lines_below))
+    info_row("bytes for a full repaint", f"{len(out)} bytes",
+             f"{len(out) / floor:.2f} x floor ({floor})", "no goal set")
+
+
+def idle_processor(game, floor, seconds=2.0):
+    """Processor time and wakeups while both wait at their prompt."""
+    before = [(p.processor_ticks(), p.wakeups()) for p in (game, floor)]
+    time.sleep(seconds)
+    after = [(p.processor_ticks(), p.wakeups()) for p in (game, floor)]
+    tick_ms = 1000 / os.sysconf("SC_CLK_TCK")
+    (game_ms, game_wakes), (floor_ms, floor_wakes) = [
+        ((a[0] - b[0]) * tick_ms, a[1] - b[1]) for a, b in zip(after, before)]
+    goal_row(f"processor time idle at the prompt, {seconds:.0f} s",
+             f"{game_ms:.0f} ms, {game_wakes} wakeups",
+             f"floor {floor_ms:.0f} ms, {floor_wakes} wakeups",
+             f"<= {tick_ms:.0f} ms (1 tick), 0 wakeups", game_ms <= tick_ms and game_wakes == 0)
+
+
+def typed_at_end(game, count=100):
+    """Bytes for each character typed at the end of the line, the row's end
+    and the wrap included; ends by taking the line back."""
+    sizes = [len(game.type(str(1 + i % 9).encode())) for i in range(count)]
+    worst = max(sizes)
+    at = sizes.index(worst) + 1
+    goal_row(f"bytes per character typed at the line's end ({count})",
+             f"median {statistics.median(sizes):.0f}, max {worst} (char {at})",
+             f"{worst:.0f} x floor (1)", "<= 8 bytes", worst <= 8)
+    for _ in range(count):
+        game.type(BACKSPACE)
+
+
+def give_up(game):
+    """Ends the game as a player does: "0", Enter, a key; checks the status."""
+    game.type(b"0")
+    out = game.type(b"\r")
+    if utf8("Вы сдаётесь") not in out:
+        raise RuntimeError(f"no give-up text: {out!r}")
+    os.write(game.fd, b" ")
+    status = game.wait()
+    if status != 0:
+        raise RuntimeError(f"the game ended with status {status}")
+
+
+def terminal_rows():
+    frame = first_frame()
+    startup(frame)
+    game = Terminal([GAME])
+    floor = Terminal([TERMINAL_FLOOR, frame])
+    for program in (game, floor):
+        program.read_until(PROMPT)
+        program.reaction(QUIET)
+    echo_latency(game, floor)
+    idle_processor(game, floor)
+    floor.kill()
+    typed_at_end(game)
+    full_repaint(game, score_enter(game))
+    give_up(game)
+
+
+def print_table():
+    head = ("what", "measured", "ratio", "goal", "")
+    width = [max(len(r[i]) for r in rows + [head]) for i in range(5)]
+    for r in [head] + rows:
+        print("  ".join(cell.ljust(width[i]) for i, cell in enumerate(r)).rstrip())
 
 
 def main():
-    stream_throughput()
-    stream_memory()
-    width = [max(len(r[i]) for r in rows + [("what", "measured", "ratio", "goal")])
-             for i in range(4)]
-    for r in [("what", "measured", "ratio", "goal")] + rows:
-        print("  ".join(cell.ljust(width[i]) for i, cell in enumerate(r)))
+    try:
+        stream_throughput()
+        stream_memory()
+        terminal_rows()
+    finally:
+        for program in started:
+            program.kill()
+    print_table()
 
 
 main()
