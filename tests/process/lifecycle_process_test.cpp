@@ -1,0 +1,96 @@
+// The game's end seen from a shell script that shares its redirected input:
+// what the game read but did not use is given back, so the next reader of
+// the file starts right after the game's last line.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/process_runner.h"
+#include "values/cp866.h"
+
+namespace {
+
+using namespace values::literals;
+
+struct ShellResult {
+  std::string output;
+  int status = -1;
+};
+
+// Runs a shell command in a session of its own (no terminal), giving its
+// standard output and exit status.
+ShellResult runShell(const std::string& command) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ShellResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) {
+    result.output.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string gameEnd;  // the last bytes the game writes
+    int gameStatus;
+    std::string rest;  // what the next reader finds
+  };
+  const std::string block(6000, 'z');  // more than one block of the game's reads
+  const Case cases[] = {
+      {"after giving up", "0\nrest of the file\n", std::string("Вы сдаётесь\r\n"_cp866.view()), 0,
+       "rest of the file\n"},
+      {"past the first block", "1234\n0\n" + block + "\n",
+       std::string("Вы сдаётесь\r\n"_cp866.view()), 0, block + "\n"},
+      {"after a break",
+       "12\x03"
+       "after the break\n",
+       "*Break*", 0, "after the break\n"},
+      {"after a fatal error", "1E400\nnext\n", "\r\n", 255, "next\n"},
+  };
+  char dir[] = "/tmp/bc-giveback-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/moves.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file, std::ios::binary) << c.input;
+    const ShellResult run =
+        runShell("(" + support::gameBinary() + "; echo \" status=$?\"; cat) <" + file);
+    EXPECT_TRUE(
+        endsWith(run.output, c.gameEnd + " status=" + std::to_string(c.gameStatus) + "\n" + c.rest))
+        << testing::PrintToString(
+               run.output.substr(run.output.size() > 200 ? run.output.size() - 200 : 0));
+    EXPECT_EQ(run.status, 0);
+  }
+  ::unlink(file.c_str());
+  ::rmdir(dir);
+}
+
+}  // namespace

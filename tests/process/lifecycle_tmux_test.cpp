@@ -1,0 +1,257 @@
+// The ways out of the game in a real terminal (a tmux pane): the break and
+// the fatal report with their hold, signals from outside, a stop and a
+// continue, the window closed, and keys held down at the end. After each the
+// terminal's settings (stty -g) are as they were before the game.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/process_runner.h"
+#include "support/tmux_pane.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using support::PaneRows;
+
+const std::string kHold = "Hit any key to return to system";
+
+// Longer than the hold's pause, in which typed keys are dropped.
+constexpr milliseconds kPastThePause{400};
+
+// Whether a row ends with the text: the shell may go on right after the
+// game's last characters, on the same row.
+bool hasRowEndingWith(const PaneRows& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.size() >= text.size() && row.compare(row.size() - text.size(), text.size(), text) == 0)
+      return true;
+  }
+  return false;
+}
+
+class LifecycleTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!support::TmuxPane::available()) {
+      GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
+    }
+    pane_.emplace();
+  }
+
+  // Starts `command` (the game, by default) from the shell, with the
+  // terminal's settings recorded before it, and waits for the prompt.
+  void startOnly(const std::string& command = support::gameBinary()) {
+    pane_->type("stty -g >" + path("before") + "; " + command);
+    pane_->press("Enter");
+    pane_->waitForRow(5, "?");
+  }
+  // The same, and after it the exit status is shown and the settings are
+  // recorded again.
+  void start(const std::string& command = support::gameBinary()) {
+    startOnly(command + "; echo status=$?; stty -g >" + path("after"));
+  }
+
+  std::string path(const std::string& name) const { return pane_->dir() + "/" + name; }
+
+  // Waits for the status row the shell writes after the game.
+  PaneRows waitForStatus(int status) {
+    const std::string row = "status=" + std::to_string(status);
+    return pane_->waitFor([&](const PaneRows& r) { return hasRowEndingWith(r, row); });
+  }
+
+  void expectSettingsAsBefore() {
+    const std::string before = support::fileText(path("before"));
+    EXPECT_FALSE(before.empty());
+    pane_->waitFor([&](const PaneRows&) { return !support::fileText(path("after")).empty(); });
+    EXPECT_EQ(support::fileText(path("after")), before) << "stty -g before and after";
+  }
+
+  // Sends the signal to the game started from the pane's shell, and to
+  // nothing else: not at all when the game cannot be found.
+  void signalGame(int signal) const {
+    const std::optional<pid_t> pid = support::processInTree(pane_->shellPid(), "bulls-and-cows");
+    ASSERT_TRUE(pid.has_value() && *pid > 1) << "the game is not running";
+    ::kill(*pid, signal);
+  }
+
+  std::optional<support::TmuxPane> pane_;
+};
+
+TEST_F(LifecycleTmux, BreakAfter12HoldsForAKeyThatTheShellNeverSees) {
+  start();
+  pane_->type("12");
+  pane_->waitForRow(5, "? 12");
+  pane_->press("C-c");
+  const PaneRows held = pane_->waitForRow(6, kHold);
+  EXPECT_EQ(held[4], "? 12*Break*") << support::TmuxPane::dump(held);
+  EXPECT_FALSE(pane_->cursor().visible) << "hidden during the hold";
+  std::this_thread::sleep_for(kPastThePause);
+  EXPECT_EQ(pane_->rows()[6], "") << "still holding";
+
+  pane_->type("x");
+  const PaneRows after = waitForStatus(0);
+  EXPECT_EQ(after[6], "status=0") << "the shell goes on below the hold";
+  EXPECT_TRUE(pane_->cursor().visible);
+  expectSettingsAsBefore();
+  // The key that ended the hold was taken: the shell runs "echo kept", not
+  // "xecho kept".
+  pane_->type("echo kept");
+  pane_->press("Enter");
+  pane_->waitForRow(9, "kept");
+}
+
+TEST_F(LifecycleTmux, OverflowReportWithEmptyRowsAroundItAndTheHold) {
+  start();
+  pane_->type("1E400");
+  pane_->press("Enter");
+  const PaneRows held = pane_->waitForRow(9, kHold);
+  EXPECT_EQ(held[4], "? 1E400");
+  EXPECT_EQ(held[5], "");
+  EXPECT_EQ(held[6].rfind("Overflow in module GLIM     at address ", 0), 0u)
+      << support::TmuxPane::dump(held);
+  EXPECT_EQ(held[7], "");
+  std::this_thread::sleep_for(kPastThePause);
+  pane_->press("Up");  // a cursor key ends the hold too
+  const PaneRows after = waitForStatus(255);
+  EXPECT_EQ(after[9], "status=255");
+  expectSettingsAsBefore();
+}
+
+TEST_F(LifecycleTmux, SignalsFromOutsidePutTheTerminalBackAndEndByTheirDefaultAction) {
+  struct Case {
+    int signal;
+    int status;
+    const char* input;  // where standard input comes from
+  };
+  const Case cases[] = {
+      {SIGTERM, 143, ""},
+      {SIGHUP, 129, ""},
+      {SIGINT, 130, ""},
+      {SIGQUIT, 131, ""},
+      {SIGSEGV, 139, ""},
+      {SIGABRT, 134, ""},
+      // A read of an empty pipe that never ends still takes the signal.
+      {SIGTERM, 143, " <>fifo"},
+  };
+  ::mkfifo(path("fifo").c_str(), 0600);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(::strsignal(c.signal)) + c.input);
+    ::unlink(path("after").c_str());
+    pane_->type("clear; cd " + pane_->dir());
+    pane_->press("Enter");
+    // A shell of its own between, so that an interactive shell does not drop
+    // the rest of the line after SIGINT; no core files.
+    start("sh -c 'ulimit -c 0; " + support::gameBinary() + c.input + "; exit $?'");
+    // Keys typed with input redirected stay in the terminal for the shell.
+    if (*c.input == '\0') {
+      pane_->type("12");
+      pane_->waitForRow(5, "? 12");
+    }
+    signalGame(c.signal);
+    const PaneRows after = waitForStatus(c.status);
+    EXPECT_EQ(after[4].rfind(*c.input == '\0' ? "? 12" : "? ", 0), 0u)
+        << "the last lines stay\n"
+        << support::TmuxPane::dump(after);
+    EXPECT_TRUE(pane_->cursor().visible);
+    expectSettingsAsBefore();
+  }
+}
+
+TEST_F(LifecycleTmux, StopPutsTheTerminalBackAndContinueRepaints) {
+  // A stop ends the shell's command line, so the status is asked for after.
+  startOnly();
+  pane_->type("12");
+  pane_->waitForRow(5, "? 12");
+  signalGame(SIGTSTP);
+  pane_->waitFor([](const PaneRows& r) {
+    for (const std::string& row : r) {
+      if (row.find("Stopped") != std::string::npos) return true;
+    }
+    return false;
+  });
+  // The shell has the terminal as it was before the game.
+  pane_->type("stty -g >" + path("stopped") + "; fg");
+  pane_->press("Enter");
+  // The whole screen is drawn again: the shell's lines are gone.
+  const PaneRows repainted = pane_->waitFor([](const PaneRows& r) {
+    return r[4] == "? 12" && r[5].empty() && r[6].empty() && r[7].empty();
+  });
+  EXPECT_EQ(repainted[0].find("Быки и коровы") != std::string::npos, true)
+      << support::TmuxPane::dump(repainted);
+  EXPECT_EQ(support::fileText(path("stopped")), support::fileText(path("before")));
+  const support::PaneCursor at = pane_->cursor();
+  EXPECT_EQ(at.row, 5);
+  EXPECT_EQ(at.column, 5);
+  // Raw mode again: Backspace edits and Enter ends the line.
+  pane_->press("BSpace");
+  pane_->press("BSpace");
+  pane_->type("0");
+  pane_->press("Enter");
+  pane_->waitForRow(6, "Вы сдаётесь");
+  // The key that ends the final wait is left for the shell: a blank, which
+  // goes before the command typed next.
+  pane_->type(" ");
+  pane_->waitForRow(7, "$");
+  pane_->type("echo status=$?; stty -g >" + path("after"));
+  pane_->press("Enter");
+  waitForStatus(0);
+  expectSettingsAsBefore();
+}
+
+TEST_F(LifecycleTmux, ClosedWindowEndsTheGamePromptly) {
+  // With the hang-up signal ignored the game only finds its terminal gone:
+  // it ends as a hang-up ends it.
+  pane_->tmux(
+      {"new-window", "-d", "-t", "test", "-n", "doomed",
+       "sh -c \"trap '' HUP; " + support::gameBinary() + "; echo \\$? >" + path("status") + "\""});
+  // Without the signal ignored, as a window is usually closed.
+  pane_->tmux({"new-window", "-d", "-t", "test", "-n", "plain", support::gameBinary()});
+  std::optional<pid_t> plain;
+  for (int tries = 0; tries < 100 && !plain; ++tries) {
+    std::this_thread::sleep_for(milliseconds(20));
+    plain = support::processInTree(pane_->shellPid("plain"), "bulls-and-cows");
+  }
+  std::this_thread::sleep_for(milliseconds(200));
+  pane_->tmux({"kill-window", "-t", "test:doomed"});
+  pane_->tmux({"kill-window", "-t", "test:plain"});
+  const auto end = std::chrono::steady_clock::now() + milliseconds(3000);
+  while (support::fileText(path("status")).empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(support::fileText(path("status")), "129\n");
+  ASSERT_TRUE(plain.has_value());
+  while (!support::processEnded(*plain) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_TRUE(support::processEnded(*plain));
+}
+
+TEST_F(LifecycleTmux, KeysHeldDownAtTheEnd) {
+  const std::string burst(40, 'x');  // a held key's repeats, faster than the game reads
+  start();
+  pane_->press("C-c");
+  pane_->waitForRow(6, kHold);
+  std::this_thread::sleep_for(kPastThePause);
+  pane_->type(burst);
+  waitForStatus(0);
+  expectSettingsAsBefore();
+  // Repeats that came after the game ended are the shell's.
+  pane_->press("Enter");
+  pane_->type("clear");
+  pane_->press("Enter");
+
+  start();
+  pane_->type("0");
+  pane_->press("Enter");
+  pane_->waitForRow(6, "Вы сдаётесь");
+  pane_->type(burst);
+  waitForStatus(0);
+  expectSettingsAsBefore();
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "support/tmux_pane.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace support {
+
+namespace {
+
+// Runs a program with its arguments, no shell between, and gives what it
+// wrote to standard output.
+std::string run(const std::vector<std::string>& args) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) {
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  return output;
+}
+
+// The parent and the state letter of a process, from /proc/<pid>/stat; the
+// name in parentheses may hold blanks, so the fields are read after it.
+bool readStat(pid_t pid, std::string& name, pid_t& parent, char& state) {
+  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t open = stat.find('(');
+  const size_t close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  name = stat.substr(open + 1, close - open - 1);
+  std::istringstream rest(stat.substr(close + 1));
+  rest >> state >> parent;
+  return static_cast<bool>(rest);
+}
+
+std::vector<pid_t> allProcesses() {
+  std::vector<pid_t> pids;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return pids;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid > 0) pids.push_back(pid);
+  }
+  ::closedir(proc);
+  return pids;
+}
+
+bool descendsFrom(pid_t pid, pid_t ancestor) {
+  for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+    std::string name;
+    pid_t parent = 0;
+    char state = 0;
+    if (!readStat(pid, name, parent, state)) return false;
+    if (parent == ancestor) return true;
+    pid = parent;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TmuxPane::available() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+TmuxPane::TmuxPane() {
+  char dir[] = "/tmp/bc-pane-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) {
+    ADD_FAILURE() << "no folder for the tmux server";
+    return;
+  }
+  dir_ = dir;
+  // The server's socket lives in the folder and goes with it.
+  ::setenv("TMUX_TMPDIR", dir, 1);
+  socket_ = "bc-pane-" + std::to_string(::getpid());
+  tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "test", "-n", "main",
+        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' sh"});
+  tmux({"set-option", "-t", "test", "status", "off"});
+  waitForRow(1, "$");
+}
+
+TmuxPane::~TmuxPane() {
+  if (socket_.empty()) return;
+  tmux({"kill-server"});
+  run({"rm", "-rf", dir_});
+}
+
+std::string TmuxPane::tmux(std::vector<std::string> args) const {
+  args.insert(args.begin(), {"tmux", "-L", socket_});
+  return run(args);
+}
+
+void TmuxPane::type(const std::string& text, const std::string& window) const {
+  tmux({"send-keys", "-t", "test:" + window, "-l", text});
+}
+
+void TmuxPane::press(const std::string& key, const std::string& window) const {
+  tmux({"send-keys", "-t", "test:" + window, key});
+}
+
+PaneRows TmuxPane::rows() const {
+  std::stringstream text(tmux({"capture-pane", "-p", "-t", "test:main"}));
+  PaneRows out;
+  for (std::string line; std::getline(text, line);) out.push_back(line);
+  out.resize(25);
+  return out;
+}
+
+PaneCursor TmuxPane::cursor() const {
+  std::stringstream text(
+      tmux({"display-message", "-p", "-t", "test:main", "#{cursor_y} #{cursor_x} #{cursor_flag}"}));
+  PaneCursor c;
+  text >> c.row >> c.column >> c.visible;
+  return PaneCursor{c.row + 1, c.column + 1, c.visible};
+}
+
+PaneRows TmuxPane::waitFor(const std::function<bool(const PaneRows&)>& ready,
+                           std::chrono::milliseconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  PaneRows seen;
+  do {
+    seen = rows();
+    if (ready(seen)) return seen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  ADD_FAILURE() << "the screen did not come:\n" << dump(seen);
+  return seen;
+}
+
+PaneRows TmuxPane::waitForRow(int row, const std::string& text) const {
+  return waitFor([&](const PaneRows& r) { return r[static_cast<size_t>(row - 1)] == text; });
+}
+
+pid_t TmuxPane::shellPid(const std::string& window) const {
+  return static_cast<pid_t>(
+      std::atoi(tmux({"display-message", "-p", "-t", "test:" + window, "#{pane_pid}"}).c_str()));
+}
+
+std::string TmuxPane::dump(const PaneRows& rows) {
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) out += std::to_string(i + 1) + "|" + rows[i] + "\n";
+  return out;
+}
+
+std::optional<pid_t> processInTree(pid_t root, const std::string& name) {
+  for (pid_t pid : allProcesses()) {
+    std::string found;
+    pid_t parent = 0;
+    char state = 0;
+    if (readStat(pid, found, parent, state) && found == name && state != 'Z' &&
+        (pid == root || descendsFrom(pid, root))) {
+      return pid;
+    }
+  }
+  return std::nullopt;
+}
+
+bool processEnded(pid_t pid) {
+  std::string name;
+  pid_t parent = 0;
+  char state = 0;
+  return !readStat(pid, name, parent, state) || state == 'Z';
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace support
