@@ -54,6 +54,8 @@ class Console {
   // Console output of one byte: into the stream when output is a stream,
   // else the printer copy (when on) and the screen.
   void putChar(values::Byte b);
+  // putChar of each byte in turn, taking runs of plain bytes in one step.
+  void putChars(std::string_view bytes) { putBytes(bytes); }
   // The line editor's echo: onto the screen only, as if output were the
   // console and the printer copy off.
   void putCharOnScreen(values::Byte b);

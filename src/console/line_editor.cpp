@@ -96,7 +96,7 @@ values::Text LineEditor::finish() {
 void LineEditor::breakInput() {
   display_.writeToEnd(state_.line, state_.cursor);
   console_.showCursor(false);
-  leaveBy(WayOut{WayOutKind::breakKey, values::ErrorNumber::none, CallSite{}});
+  leaveBy(WayOutKind::breakKey);
 }
 
 void LineEditor::endOfInput() {
@@ -111,7 +111,7 @@ void LineEditor::endOfInput() {
 void LineEditor::copyFinishedLine() {
   const ConsoleState& s = console_.state();
   if (s.outputIsStream) {
-    for (const char c : state_.line) console_.putChar(static_cast<values::Byte>(c));
+    console_.putChars(state_.line);
   } else if (s.printerEcho) {
     Printer* printer = console_.devices().printer;
     if (printer == nullptr || !printer->write(state_.line)) {

@@ -15,7 +15,7 @@ using namespace values::literals;
 constexpr values::Byte kLineEnd = 13;
 
 void putBytes(Console& console, std::string_view bytes) {
-  for (const char c : bytes) console.putChar(static_cast<values::Byte>(c));
+  console.putChars(bytes);
 }
 
 void writePrompt(Console& console, const InputRequest& request) {

@@ -43,8 +43,16 @@ void Services::printNumber(float number, PrintEnding ending) {
   console_.printNumber(number, ending);
 }
 
+console::CallSite Services::lineInputSite(const Where& where) {
+  if (where.file != lastFile_) {
+    lastFile_ = where.file;
+    lastFileNumber_ = callSiteOf(where).segment;
+  }
+  return console::CallSite{lastFileNumber_, static_cast<std::uint16_t>(where.line)};
+}
+
 Text Services::readLine(Where where) {
-  return lines_.readLine(callSiteOf(where));
+  return lines_.readLine(lineInputSite(where));
 }
 
 Text Services::numberToText(float number) {

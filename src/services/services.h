@@ -101,10 +101,15 @@ class Services {
   [[noreturn]] void reportFatalError(ErrorNumber error, Where where = Where::current());
 
  private:
+  // The call site of the game's line input, worked out once per source file.
+  console::CallSite lineInputSite(const Where& where);
+
   console::Console& console_;
   LineReader& lines_;
   KeyWaiter& keyWaiter_;
   values::RandomGenerator& random_;
+  const char* lastFile_ = nullptr;  // the file whose number is in lastFileNumber_
+  std::uint16_t lastFileNumber_ = 0;
 };
 
 // The call site of the fatal report: a number for the source file and the line.
