@@ -72,8 +72,6 @@ class WatchedKeys : public KeySource {
   // which stays unread, or once the limit of `seconds` has passed.
   void waitForKey(std::int32_t seconds);
 
-  const KeyWatchState& state() const { return state_; }
-
  private:
   KeyEvent next(bool carryOutRequests);
   void takeOne();

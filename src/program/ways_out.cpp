@@ -16,9 +16,12 @@ constexpr std::uint16_t kBreakMessage = 0xFFFF;
 constexpr auto kHoldPause = std::chrono::milliseconds(100);
 
 // Whether a key gives a character code: Shift, Ctrl, Alt and the lock keys
-// alone do not.
+// alone do not, nor does PrtSc without Ctrl, which never reaches the
+// keyboard's queue.
 bool givesCharacter(const console::KeyEvent& key) {
   switch (key.key) {
+    case console::Key::printScreen:
+      return key.ctrl && !key.released;
     case console::Key::shiftLeft:
     case console::Key::shiftRight:
     case console::Key::ctrlAlone:

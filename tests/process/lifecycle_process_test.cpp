@@ -63,12 +63,12 @@ TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
     int gameStatus;
     std::string rest;  // what the next reader finds
   };
+  constexpr auto kGaveUp = "Вы сдаётесь\r\n"_cp866;
+  const std::string gaveUp(kGaveUp.view());
   const std::string block(6000, 'z');  // more than one block of the game's reads
   const Case cases[] = {
-      {"after giving up", "0\nrest of the file\n", std::string("Вы сдаётесь\r\n"_cp866.view()), 0,
-       "rest of the file\n"},
-      {"past the first block", "1234\n0\n" + block + "\n",
-       std::string("Вы сдаётесь\r\n"_cp866.view()), 0, block + "\n"},
+      {"after giving up", "0\nrest of the file\n", gaveUp, 0, "rest of the file\n"},
+      {"past the first block", "1234\n0\n" + block + "\n", gaveUp, 0, block + "\n"},
       {"after a break",
        "12\x03"
        "after the break\n",

@@ -72,15 +72,17 @@ TEST(WaysOut, BreakWritesRightAfterTheLineAndHoldsForACharacterKey) {
   const KeyEvent shift{Key::shiftLeft};
   const KeyEvent ctrl{Key::ctrlAlone};
   const KeyEvent caps{Key::capsLock};
+  const KeyEvent printScreen{Key::printScreen};
   const KeyEvent releasedQ{Key::character, 'q', false, false, true};
   const KeyEvent f1{Key::f1};
-  const GameRun run({typed("12") + std::vector{kCtrlC, shift, ctrl, caps, releasedQ, f1}});
+  const GameRun run(
+      {typed("12") + std::vector{kCtrlC, shift, ctrl, caps, printScreen, releasedQ, f1}});
   EXPECT_EQ(run.end.exitStatus, 0);
   EXPECT_EQ(run.row(5), "? 12*Break*");
   EXPECT_EQ(run.row(6), kHold);
   EXPECT_EQ(run.row(7), "");
   EXPECT_EQ(run.position(), std::make_pair(7, 1));
-  EXPECT_EQ(run.machine.keys.reads, 8) << "every key up to F1 was read";
+  EXPECT_EQ(run.machine.keys.reads, 9) << "every key up to F1 was read";
   EXPECT_EQ(run.machine.keys.discards, 3) << "before *Break*, and before and after the key";
   EXPECT_FALSE(run.machine.screen.cursor().visible);
 }
@@ -155,7 +157,8 @@ TEST(WaysOut, NoHoldWhenAStreamIsRedirected) {
 TEST(WaysOut, GivingUpWaitsForANewKeyWithoutReadingIt) {
   const GameRun run({typed("0\r")});
   EXPECT_EQ(run.end.exitStatus, 0);
-  EXPECT_EQ(run.row(6), values::cp866ToUtf8("Вы сдаётесь"_cp866.view()));
+  constexpr auto kGaveUp = "Вы сдаётесь"_cp866;
+  EXPECT_EQ(run.row(6), values::cp866ToUtf8(kGaveUp.view()));
   ASSERT_EQ(run.machine.keys.waits.size(), 1u);
   EXPECT_EQ(run.machine.keys.waits[0], std::nullopt) << "no time limit";
   EXPECT_EQ(run.machine.keys.reads, 2);
