@@ -59,6 +59,8 @@ int WaysOut::reportFatalError(values::ErrorNumber error, console::CallSite site)
 int WaysOut::leaveProgram() {
   const console::ConsoleState& c = console_.state();
   if (state_.errorNumber != 0 && !c.inputIsStream && !c.outputIsStream) holdForKey();
+  // The last lines stay on the screen; the function-key line does not.
+  console_.functionKeyLine().hide(console_.screen(), console_.state());
   show();
   return state_.exitStatus;
 }

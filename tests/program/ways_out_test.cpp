@@ -87,6 +87,16 @@ TEST(WaysOut, BreakWritesRightAfterTheLineAndHoldsForACharacterKey) {
   EXPECT_FALSE(run.machine.screen.cursor().visible);
 }
 
+// The function-key line switched on with Ctrl-T is gone from the last row at
+// exit; the game's last lines stay.
+TEST(WaysOut, TheFunctionKeyLineIsHiddenAtExit) {
+  const GameRun run({std::vector{typed('\x14')} + typed("0\rx")});
+  EXPECT_EQ(run.end.exitStatus, 0);
+  EXPECT_EQ(run.row(5), "? 0");
+  EXPECT_EQ(run.row(6), "Вы сдаётесь");
+  EXPECT_EQ(run.row(25), "");
+}
+
 TEST(WaysOut, FatalReportAndHoldWithEmptyRowsBetween) {
   const GameRun run({typed("1E400\rx")});
   EXPECT_EQ(run.end.exitStatus, 255);
