@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,8 +13,10 @@ namespace {
 using Clock = KeyDecoder::Clock;
 
 // How often the final wait looks at the queue while keys typed before it
-// are still queued: poll() cannot tell that more bytes joined them.
+// are still queued, should the kernel refuse an epoll set: poll() cannot
+// tell that more bytes joined them.
 constexpr int kRecheckMs = 10;
+constexpr int kMostEvents = 8;
 
 // The exit status of a process ended by a hang-up.
 constexpr int kHangUpStatus = 129;
@@ -60,12 +63,47 @@ void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) 
       continue;
     }
     // Bytes are queued already, so the terminal reads as ready all along:
-    // sleep a little and count them again.
-    waitFor(left < 0 ? kRecheckMs : std::min(left, kRecheckMs), 0);
+    // wait for the next arrival, then count them again.
+    waitForArrival(left, baseline);
     const int now = queuedBytes();
     if (now > baseline) return;
     baseline = std::min(baseline, now);
   }
+}
+
+// Sleeps until bytes join a queue that is not empty, or the timeout: the
+// terminal is watched edge-triggered, so only a new arrival wakes the wait.
+// The first, immediate wait takes the readiness that is there already.
+void TtyKeyboard::waitForArrival(int timeoutMs, int queued) {
+  const int set = ::epoll_create1(EPOLL_CLOEXEC);
+  if (set < 0) {
+    waitFor(timeoutMs < 0 ? kRecheckMs : std::min(timeoutMs, kRecheckMs), 0);
+    return;
+  }
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLET;
+  event.data.u64 = 0;
+  ::epoll_ctl(set, EPOLL_CTL_ADD, fd_, &event);
+  for (size_t i = 0; i < watched_.size(); ++i) {
+    event.events = EPOLLIN;
+    event.data.u64 = i + 1;
+    ::epoll_ctl(set, EPOLL_CTL_ADD, watched_[i].fd, &event);
+  }
+  epoll_event ready[kMostEvents];
+  for (int wait = 0; wait < 2; ++wait) {
+    const int n = ::epoll_wait(set, ready, kMostEvents, wait == 0 ? 0 : timeoutMs);
+    bool arrived = false;
+    for (int i = 0; i < n; ++i) {
+      if (ready[i].data.u64 == 0) {
+        arrived = wait > 0;
+        if (ready[i].events & (EPOLLHUP | EPOLLERR)) hangUp();
+      } else {
+        watched_[ready[i].data.u64 - 1].onReady();
+      }
+    }
+    if (arrived || n < 0 || queuedBytes() != queued) break;
+  }
+  ::close(set);
 }
 
 void TtyKeyboard::watch(int fd, std::function<void()> onReady) {

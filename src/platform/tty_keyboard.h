@@ -55,6 +55,7 @@ class TtyKeyboard : public console::KeySource {
   void step();
   void readOneByte();
   Woken waitFor(int timeoutMs, short terminalEvents);
+  void waitForArrival(int timeoutMs, int queued);
   int queuedBytes() const;
   [[noreturn]] void hangUp();
 
