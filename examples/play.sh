@@ -53,7 +53,7 @@ def read_reply(stream, done):
         if not chunk:
             raise GameError("the game ended its output early")
         reply += chunk
-        sys.stdout.write(chunk.decode(CODEPAGE).replace("\r\n", "\n"))
+        sys.stdout.write(chunk.decode(CODEPAGE).replace("\r\n", "\n").replace("\r", ""))
         sys.stdout.flush()
     return reply
 
