@@ -35,13 +35,19 @@ constexpr KeyEvent typed(unsigned char code) {
 
 constexpr FinalKey kCsiLetters[] = {
     {'A', named(Key::up)},  // xterm normal cursor mode, linux console, rxvt
-    {'B', named(Key::down)},    {'C', named(Key::right)},    {'D', named(Key::left)},
-    {'H', named(Key::home)},                            // xterm
-    {'F', named(Key::end)},     {'P', named(Key::f1)},  // xterm, F1 to F4 with a modifier: Esc [
-                                                        // 1;5P
-    {'Q', named(Key::f2)},      {'R', named(Key::f3)},       {'S', named(Key::f4)},
+    {'B', named(Key::down)},
+    {'C', named(Key::right)},
+    {'D', named(Key::left)},
+    {'H', named(Key::home)},  // xterm
+    {'F', named(Key::end)},
+    {'P', named(Key::f1)},  // xterm, F1 to F4 with a modifier (Esc [ 1;5P)
+    {'Q', named(Key::f2)},
+    {'R', named(Key::f3)},
+    {'S', named(Key::f4)},
     {'a', named(Key::up), 2},  // rxvt, Shift with the cursor keys
-    {'b', named(Key::down), 2}, {'c', named(Key::right), 2}, {'d', named(Key::left), 2},
+    {'b', named(Key::down), 2},
+    {'c', named(Key::right), 2},
+    {'d', named(Key::left), 2},
 };
 
 constexpr FinalKey kSs3Finals[] = {
