@@ -33,6 +33,8 @@ constexpr KeyEvent typed(unsigned char code) {
   return KeyEvent{Key::character, code};
 }
 
+// One row a key; the formatter does not settle on a layout for this table.
+// clang-format off
 constexpr FinalKey kCsiLetters[] = {
     {'A', named(Key::up)},  // xterm normal cursor mode, linux console, rxvt
     {'B', named(Key::down)},
@@ -49,6 +51,7 @@ constexpr FinalKey kCsiLetters[] = {
     {'c', named(Key::right), 2},
     {'d', named(Key::left), 2},
 };
+// clang-format on
 
 constexpr FinalKey kSs3Finals[] = {
     {'A', named(Key::up)},  // xterm application cursor mode
