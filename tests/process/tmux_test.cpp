@@ -3,92 +3,30 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/process_runner.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-
-// Runs a program with its arguments and gives what it wrote to standard
-// output; no shell between, so no quoting.
-std::string run(const std::vector<std::string>& args) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string output;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
-    output.append(buffer, static_cast<size_t>(n));
-  ::close(out[0]);
-  ::waitpid(child, nullptr, 0);
-  return output;
-}
-
-bool have(const char* command) {
-  return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The pane's rows, 1 to 25, as UTF-8 without trailing blanks.
-using Rows = std::vector<std::string>;
+using Rows = support::PaneRows;
 
 // A shell in a tmux pane, in which the game is started at midnight, when its
 // secret is 7641.
 class TmuxGame : public testing::Test {
  protected:
   void SetUp() override {
-    if (!have("tmux")) GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
-    if (!have("faketime"))
+    if (!support::TmuxPane::available())
+      GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
+    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "faketime is not installed: the terminal tests are skipped";
-    char dir[] = "/tmp/bc-tmux-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    dir_ = dir;
-    // The private server's socket lives in the test's folder and goes with it.
-    ::setenv("TMUX_TMPDIR", dir, 1);
-    socket_ = "bc-test-" + std::to_string(::getpid());
-    tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-s", "game",
-          "env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' sh"});
-    tmux({"set-option", "-t", "game", "status", "off"});
-  }
-
-  void TearDown() override {
-    if (socket_.empty()) return;
-    tmux({"kill-server"});
-    run({"rm", "-rf", dir_});
-  }
-
-  std::string tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
-    return run(args);
+    pane_ = std::make_unique<support::TmuxPane>();
+    dir_ = pane_->dir();
   }
 
   // Starts the game from the shell, recording the terminal's settings
@@ -101,53 +39,17 @@ class TmuxGame : public testing::Test {
     press("Enter");
   }
 
-  void type(const std::string& text) { tmux({"send-keys", "-t", "game", "-l", text}); }
-  void press(const std::string& key) { tmux({"send-keys", "-t", "game", key}); }
+  void type(const std::string& text) { pane_->type(text); }
+  void press(const std::string& key) { pane_->press(key); }
+  Rows rows() { return pane_->rows(); }
+  Rows waitFor(const std::function<bool(const Rows&)>& ready) { return pane_->waitFor(ready); }
+  Rows waitForRow(int row, const std::string& text) { return pane_->waitForRow(row, text); }
+  support::PaneCursor cursor() { return pane_->cursor(); }
+  static std::string dump(const Rows& rows) { return support::TmuxPane::dump(rows); }
+  static std::string slurp(const std::string& path) { return support::fileText(path); }
 
-  Rows rows() {
-    std::stringstream text(tmux({"capture-pane", "-p", "-t", "game"}));
-    Rows out;
-    for (std::string line; std::getline(text, line);) out.push_back(line);
-    out.resize(25);
-    return out;
-  }
-
-  // Waits until the pane's rows satisfy `ready`; gives the last rows seen.
-  Rows waitFor(const std::function<bool(const Rows&)>& ready) {
-    Rows seen;
-    for (int tries = 0; tries < 250; ++tries) {
-      seen = rows();
-      if (ready(seen)) return seen;
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    ADD_FAILURE() << "the screen did not come:\n" << dump(seen);
-    return seen;
-  }
-  Rows waitForRow(int row, const std::string& text) {
-    return waitFor([&](const Rows& r) { return r[static_cast<size_t>(row - 1)] == text; });
-  }
-
-  struct Cursor {
-    int row;
-    int column;
-    bool visible;
-  };
-  Cursor cursor() {
-    std::stringstream text(
-        tmux({"display-message", "-p", "-t", "game", "#{cursor_y} #{cursor_x} #{cursor_flag}"}));
-    Cursor c{};
-    text >> c.row >> c.column >> c.visible;
-    return Cursor{c.row + 1, c.column + 1, c.visible};
-  }
-
-  static std::string dump(const Rows& rows) {
-    std::string out;
-    for (size_t i = 0; i < rows.size(); ++i) out += std::to_string(i + 1) + "|" + rows[i] + "\n";
-    return out;
-  }
-
+  std::unique_ptr<support::TmuxPane> pane_;
   std::string dir_;
-  std::string socket_;
 };
 
 const std::string kBanner =
@@ -161,7 +63,7 @@ TEST_F(TmuxGame, OpeningScreenOnAClearedTerminalWithTheCursorAtThePrompt) {
   for (size_t row = 0; row < 25; ++row) {
     EXPECT_EQ(screen[row], row < expected.size() ? expected[row] : "") << dump(screen);
   }
-  const Cursor at = cursor();
+  const support::PaneCursor at = cursor();
   EXPECT_EQ(at.row, 5);
   EXPECT_EQ(at.column, 3);
   EXPECT_TRUE(at.visible);
