@@ -13,14 +13,19 @@ int main() {
   platform::ensureStandardDescriptors();
   platform::ignoreBrokenPipe();
   platform::TerminalPlatform terminal;
+  // Signals are watched before the terminal goes into raw mode, so that none
+  // can leave it raw.
+  platform::SignalWatch signals(terminal);
   platform::FdOutput output(1);
   platform::FdInput input(0, &output);
   platform::LocalClock clock;
   platform::DevicePrinter printer;
   console::Screen screen(terminal.width(), terminal.rows());
   terminal.attach(screen);
-  platform::SignalWatch signals(terminal);
-  if (signals.fd() >= 0) input.watch(signals.fd(), [&signals] { signals.handle(); });
+  if (signals.fd() >= 0) {
+    input.watch(signals.fd(), [&signals] { signals.handle(); });
+    output.watch(signals.fd(), [&signals] { signals.handle(); });
+  }
 
   console::Devices devices;
   devices.screen = &screen;

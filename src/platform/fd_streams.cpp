@@ -1,9 +1,11 @@
 #include "platform/fd_streams.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -23,11 +25,11 @@ FdOutput::~FdOutput() {
 }
 
 void FdOutput::write(std::string_view bytes) {
-  if (failed_) return;
+  if (closed_) return;
   if (bytes.size() > kBuffer - used_) {
     flush();
     if (bytes.size() >= kBuffer) {
-      if (!writeAll(fd_, bytes)) failed_ = true;
+      writeOut(bytes);
       return;
     }
   }
@@ -36,8 +38,38 @@ void FdOutput::write(std::string_view bytes) {
 }
 
 void FdOutput::flush() {
-  if (!failed_ && used_ > 0 && !writeAll(fd_, std::string_view(buffer_, used_))) failed_ = true;
+  if (!closed_ && used_ > 0) writeOut(std::string_view(buffer_, used_));
   used_ = 0;
+}
+
+void FdOutput::watch(int fd, std::function<void()> onReady) {
+  watchedFd_ = fd;
+  onWatchedReady_ = std::move(onReady);
+}
+
+// Writes the bytes, each piece only once the descriptor has room for it, so
+// that the wait happens in poll, where the watched descriptor is seen too. A
+// piece is at most a pipe's atomic size, which a writable pipe takes whole.
+bool FdOutput::writeOut(std::string_view bytes) {
+  if (watchedFd_ < 0) {
+    if (writeAll(fd_, bytes)) return true;
+    closed_ = errno == EPIPE;
+    return false;
+  }
+  while (!bytes.empty()) {
+    pollfd fds[2] = {{fd_, POLLOUT, 0}, {watchedFd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+    if (fds[1].revents != 0) onWatchedReady_();
+    if (fds[0].revents == 0) continue;
+    const ssize_t n = ::write(fd_, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      closed_ = n < 0 && errno == EPIPE;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 std::optional<console::Byte> FdInput::readByte() {

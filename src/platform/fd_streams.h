@@ -9,21 +9,29 @@
 
 namespace platform {
 
-// Buffers output and writes it out at flush(); a failed write (a closed pipe,
-// a full disk) drops the bytes and output goes on.
+// Buffers output and writes it out at flush(); a failed write (a full disk)
+// drops the bytes and output goes on; after a closed pipe nothing more is
+// written.
 class FdOutput : public console::ByteOutput {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
   ~FdOutput() override;
   void write(std::string_view bytes) override;
   void flush() override;
+  // Runs `onReady` when `fd` becomes readable while a write waits for room
+  // (a pipe nobody reads), so that signals still reach the program.
+  void watch(int fd, std::function<void()> onReady);
 
  private:
+  bool writeOut(std::string_view bytes);
+
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
   char buffer_[kBuffer];
   size_t used_ = 0;
-  bool failed_ = false;
+  bool closed_ = false;  // the reader has gone: every later byte is dropped
+  int watchedFd_ = -1;
+  std::function<void()> onWatchedReady_;
 };
 
 // Reads a file descriptor in blocks and hands out its bytes one at a time.

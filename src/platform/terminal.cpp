@@ -83,6 +83,13 @@ bool Terminal::enterRawMode() {
   return true;
 }
 
+bool Terminal::reapplyRawMode() {
+  if (!haveOriginal_) return enterRawMode();
+  termios raw = original_;
+  makeRaw(raw);
+  return ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+}
+
 void Terminal::pushUndo(std::function<void()> undo) {
   undos_.push_back(std::move(undo));
 }

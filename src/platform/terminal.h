@@ -50,6 +50,9 @@ class Terminal {
   // translation; reads return each byte as it comes. False when the settings
   // cannot be read or set.
   bool enterRawMode();
+  // Raw mode again, after the settings were changed behind the program's
+  // back; the settings to put back stay as they are.
+  bool reapplyRawMode();
   // Runs `undo` at restore(), before the undos pushed earlier.
   void pushUndo(std::function<void()> undo);
   // Undoes every change, newest first; a second call does nothing.

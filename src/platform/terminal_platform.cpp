@@ -16,7 +16,6 @@ TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {
   size_ = screenSizeFor(terminal_->size());
   codeset_ = Codeset::fromLocale();
   caps_ = TermCaps::load(std::getenv("TERM"));
-  terminal_->enterRawMode();
   winch_ = std::make_unique<WinchWatch>();
 }
 
@@ -26,6 +25,7 @@ TerminalPlatform::~TerminalPlatform() {
 
 void TerminalPlatform::attach(const console::Screen& screen) {
   if (!terminal_) return;
+  terminal_->enterRawMode();
   renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->setHangUpHandler([this] { hangUp(); });
@@ -41,6 +41,8 @@ void TerminalPlatform::attach(const console::Screen& screen) {
   });
   keyboard_->setHangUpHandler([this] { hangUp(); });
   if (winch_->fd() >= 0) keyboard_->watch(winch_->fd(), [this] { onResize(); });
+  for (auto& [fd, onReady] : pendingWatches_) keyboard_->watch(fd, std::move(onReady));
+  pendingWatches_.clear();
 }
 
 void TerminalPlatform::finish(int row, int column) {
@@ -62,7 +64,13 @@ void TerminalPlatform::suspend() {
 
 void TerminalPlatform::resume() {
   if (!terminal_) return;
-  terminal_->enterRawMode();
+  // After a stop from outside the settings to put back are still on the
+  // undo stack; only raw mode is taken again.
+  if (suspended_) {
+    terminal_->enterRawMode();
+  } else {
+    terminal_->reapplyRawMode();
+  }
   if (suspended_ && renderer_) pushExitSequence();
   suspended_ = false;
   if (!renderer_) return;
@@ -71,7 +79,11 @@ void TerminalPlatform::resume() {
 }
 
 void TerminalPlatform::watch(int fd, std::function<void()> onReady) {
-  if (keyboard_) keyboard_->watch(fd, std::move(onReady));
+  if (keyboard_) {
+    keyboard_->watch(fd, std::move(onReady));
+  } else {
+    pendingWatches_.emplace_back(fd, std::move(onReady));
+  }
 }
 
 // Runs before the settings come back, so the sequence goes out raw.

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "console/devices.h"
 #include "console/screen.h"
@@ -28,8 +30,7 @@ namespace platform {
 
 class TerminalPlatform {
  public:
-  // Opens the controlling terminal, if any, reads its size once and puts it
-  // into raw mode.
+  // Opens the controlling terminal, if any, and reads its size once.
   TerminalPlatform();
   ~TerminalPlatform();  // restore()
   TerminalPlatform(const TerminalPlatform&) = delete;
@@ -43,8 +44,9 @@ class TerminalPlatform {
   int width() const { return size_.columns; }
   int rows() const { return size_.rows; }
 
-  // Makes the renderer of `screen` and the keyboard; nothing without a
-  // terminal. The screen must outlive this object's use of it.
+  // Puts the terminal into raw mode and makes the renderer of `screen` and
+  // the keyboard; nothing without a terminal. The screen must outlive this
+  // object's use of it. Signals are to be watched before this.
   void attach(const console::Screen& screen);
   console::KeySource* keyboard() { return keyboard_.get(); }
   console::Display* renderer() { return renderer_.get(); }
@@ -82,7 +84,10 @@ class TerminalPlatform {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;
-  bool suspended_ = false;  // put back for a stop, raw mode not yet taken again
+  bool suspended_ = false;
+  // Descriptors to watch that were given before the keyboard was made.
+  std::vector<std::pair<int, std::function<void()>>>
+      pendingWatches_;  // put back for a stop, raw mode not yet taken again
 };
 
 }  // namespace platform
