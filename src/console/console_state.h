@@ -27,5 +27,8 @@ struct ConsoleState {
 
 // The width of a print zone; zones begin at columns 1, 15, 29, ...
 inline constexpr int kPrintZoneWidth = 14;
+// Tab stops stand at columns 1, 9, 17, ..., of the screen, of the stream and
+// of the line being edited alike.
+inline constexpr int kTabWidth = 8;
 
 }  // namespace console

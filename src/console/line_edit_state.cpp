@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "console/console_state.h"
+
 namespace console {
 
 namespace {
-
-constexpr std::size_t kTabWidth = 8;
 
 bool isWordByte(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -83,7 +83,8 @@ void cursorToNextWord(LineEditState& s) {
 }
 
 bool putTab(LineEditState& s) {
-  const std::string blanks(kTabWidth - s.cursor % kTabWidth, ' ');
+  const auto width = static_cast<std::size_t>(kTabWidth);
+  const std::string blanks(width - s.cursor % width, ' ');
   return putGroup(s, blanks);
 }
 

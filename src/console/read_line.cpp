@@ -14,13 +14,9 @@ using namespace values::literals;
 
 constexpr values::Byte kLineEnd = 13;
 
-void putBytes(Console& console, std::string_view bytes) {
-  console.putChars(bytes);
-}
-
 void writePrompt(Console& console, const InputRequest& request) {
-  putBytes(console, request.prompt.bytes());
-  if (!request.noQuestionMark) putBytes(console, "? ");
+  console.putChars(request.prompt.bytes());
+  if (!request.noQuestionMark) console.putChars("? ");
 }
 
 // The line end after Enter. Output that is redirected while the keyboard
@@ -33,7 +29,7 @@ void endLine(Console& console) {
 
 void refuseLine(Console& console) {
   console.putChar(kLineEnd);
-  putBytes(console, "Redo from start"_cp866.view());
+  console.putChars("Redo from start"_cp866.view());
   console.putChar(kLineEnd);
 }
 

@@ -10,8 +10,6 @@ namespace console {
 
 namespace {
 
-constexpr int kTabWidth = 8;
-
 // Byte 28: one column right; from the last column to column 1 of the next
 // row, but not past the window's bottom.
 void cursorRight(ConsoleState& s) {

@@ -11,7 +11,6 @@ namespace console {
 
 namespace {
 
-constexpr int kTabWidth = 8;
 constexpr int kLastStreamColumn = 255;
 
 // The stream column after byte b. It stops at the largest column the state
