@@ -10,6 +10,25 @@
 
 namespace platform {
 
+// Each piece goes out only once the descriptor has room for it, so that the
+// wait happens in poll, where the watched descriptor is seen too. A piece is
+// at most a pipe's atomic size, which a writable pipe takes whole.
+bool writeAll(int fd, std::string_view bytes, int watchedFd,
+              const std::function<void()>& onWatchedReady) {
+  if (watchedFd < 0) return writeAll(fd, bytes);
+  while (!bytes.empty()) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {watchedFd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
+    if (fds[1].revents != 0) onWatchedReady();
+    if (fds[0].revents == 0) continue;
+    const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -47,29 +66,10 @@ void FdOutput::watch(int fd, std::function<void()> onReady) {
   onWatchedReady_ = std::move(onReady);
 }
 
-// Writes the bytes, each piece only once the descriptor has room for it, so
-// that the wait happens in poll, where the watched descriptor is seen too. A
-// piece is at most a pipe's atomic size, which a writable pipe takes whole.
 bool FdOutput::writeOut(std::string_view bytes) {
-  if (watchedFd_ < 0) {
-    if (writeAll(fd_, bytes)) return true;
-    closed_ = errno == EPIPE;
-    return false;
-  }
-  while (!bytes.empty()) {
-    pollfd fds[2] = {{fd_, POLLOUT, 0}, {watchedFd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
-    if (fds[1].revents != 0) onWatchedReady_();
-    if (fds[0].revents == 0) continue;
-    const ssize_t n = ::write(fd_, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      closed_ = n < 0 && errno == EPIPE;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  if (writeAll(fd_, bytes, watchedFd_, onWatchedReady_)) return true;
+  closed_ = errno == EPIPE;
+  return false;
 }
 
 std::optional<console::Byte> FdInput::readByte() {

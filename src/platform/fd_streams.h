@@ -66,5 +66,10 @@ class FdInput : public console::ByteInput {
 // Writes all the bytes, going on after partial writes and interruptions;
 // false when the descriptor refuses them.
 bool writeAll(int fd, std::string_view bytes);
+// The same, waiting for room in poll and running `onWatchedReady` whenever
+// `watchedFd` (when not -1) becomes readable meanwhile: a write to a pipe or
+// terminal that nobody reads then still lets signals through.
+bool writeAll(int fd, std::string_view bytes, int watchedFd,
+              const std::function<void()>& onWatchedReady);
 
 }  // namespace platform

@@ -276,7 +276,7 @@ std::string Renderer::relative(int count, const std::string& step, const std::st
 
 void Renderer::send() {
   if (frame_.empty()) return;
-  if (!writeAll(fd_, frame_) && onHangUp_) onHangUp_();
+  if (!writeAll(fd_, frame_, watchedFd_, onWatchedReady_) && onHangUp_) onHangUp_();
   frame_.clear();
 }
 

@@ -40,6 +40,12 @@ class Renderer : public console::Display {
   // What to do when the terminal refuses a write (it has hung up); the
   // handler is not expected to return.
   void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
+  // Runs `onReady` when `fd` becomes readable while a frame waits for the
+  // terminal to take it (one descriptor: the signals).
+  void watch(int fd, std::function<void()> onReady) {
+    watchedFd_ = fd;
+    onWatchedReady_ = std::move(onReady);
+  }
   // Shows the cursor in the terminal's own shape and resets the attributes,
   // without moving anything: for leaving the program on any other road.
   std::string exitSequence() const;
@@ -93,6 +99,8 @@ class Renderer : public console::Display {
   std::optional<int> cursorShape_;
   std::string frame_;
   std::function<void()> onHangUp_;
+  int watchedFd_ = -1;
+  std::function<void()> onWatchedReady_;
 };
 
 }  // namespace platform

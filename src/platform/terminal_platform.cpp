@@ -41,8 +41,9 @@ void TerminalPlatform::attach(const console::Screen& screen) {
   });
   keyboard_->setHangUpHandler([this] { hangUp(); });
   if (winch_->fd() >= 0) keyboard_->watch(winch_->fd(), [this] { onResize(); });
-  for (auto& [fd, onReady] : pendingWatches_) keyboard_->watch(fd, std::move(onReady));
+  auto pending = std::move(pendingWatches_);
   pendingWatches_.clear();
+  for (auto& [fd, onReady] : pending) watch(fd, std::move(onReady));
 }
 
 void TerminalPlatform::finish(int row, int column) {
@@ -80,6 +81,7 @@ void TerminalPlatform::resume() {
 
 void TerminalPlatform::watch(int fd, std::function<void()> onReady) {
   if (keyboard_) {
+    renderer_->watch(fd, onReady);
     keyboard_->watch(fd, std::move(onReady));
   } else {
     pendingWatches_.emplace_back(fd, std::move(onReady));
