@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -159,6 +161,27 @@ TEST_F(LifecycleTmux, SignalsFromOutsidePutTheTerminalBackAndEndByTheirDefaultAc
         << support::TmuxPane::dump(after);
     EXPECT_TRUE(pane_->cursor().visible);
     expectSettingsAsBefore();
+  }
+}
+
+// Output to a pipe that nobody reads fills it, and the game waits in its
+// write; a signal still ends it, with the terminal put back.
+TEST_F(LifecycleTmux, SignalWhileOutputWaitsOnAFullPipe) {
+  {
+    std::ofstream lines(path("lines"), std::ios::binary);
+    for (int i = 0; i < 100000; ++i) lines << "1234\r\n";
+  }
+  ASSERT_EQ(::mkfifo(path("out").c_str(), 0600), 0);
+  pane_->type("stty -g >" + path("before") + "; " + support::gameBinary() + " <" + path("lines") +
+              " 1<>" + path("out") + "; echo status=$?; stty -g >" + path("after"));
+  pane_->press("Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  signalGame(SIGTERM);
+  waitForStatus(143);
+  expectSettingsAsBefore();
+  // A game that did not end would wait for ever: end it here.
+  if (const auto pid = support::processInTree(pane_->shellPid(), "bulls-and-cows")) {
+    if (*pid > 1) ::kill(*pid, SIGKILL);
   }
 }
 
