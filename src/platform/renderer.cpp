@@ -221,8 +221,7 @@ void Renderer::placeCursor(const CursorTarget& target) {
   const int row = std::clamp(target.row, 1, visibleRows());
   const int column = std::clamp(target.column, 1, visibleColumns());
   if (!cursor_.known || cursor_.pendingWrap || cursor_.row != row || cursor_.column != column) {
-    frame_ += cheapestMove(row, column);
-    cursor_ = TerminalCursor{row, column, true, false};
+    reach(row, column);
   }
   if (!caps_.cursorShape.empty() && cursorShape_ != target.shape) {
     frame_ += expand(caps_.cursorShape, target.shape);
