@@ -24,15 +24,8 @@ values::Text ascii(std::string_view s) {
   return values::Text(s);
 }
 
-struct Position {
-  int row;
-  int column;
-  friend bool operator==(const Position&, const Position&) = default;
-};
-
-Position cursorOf(const Console& c) {
-  return {c.state().cursorRow, c.state().cursorColumn};
-}
+using support::cursorOf;
+using support::Position;
 
 TEST(ConsoleOutput, OpeningScreenAfterClearingOldContents) {
   FakeMachine machine;

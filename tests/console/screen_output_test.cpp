@@ -20,15 +20,8 @@ using support::FakeMachine;
 using support::screenRow;
 using support::screenRows;
 
-struct Position {
-  int row;
-  int column;
-  friend bool operator==(const Position&, const Position&) = default;
-};
-
-Position cursorOf(const Console& c) {
-  return {c.state().cursorRow, c.state().cursorColumn};
-}
+using support::cursorOf;
+using support::Position;
 
 void fillWithDots(console::Screen& screen) {
   for (int row = 1; row <= screen.rows(); ++row) {

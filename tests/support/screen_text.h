@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/screen.h"
 
 namespace support {
@@ -13,5 +14,16 @@ namespace support {
 std::string screenRow(const console::Screen& screen, int row);
 // Every row, top to bottom, each as screenRow gives it.
 std::vector<std::string> screenRows(const console::Screen& screen);
+
+// The console position, for comparing in one expectation.
+struct Position {
+  int row;
+  int column;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+inline Position cursorOf(const console::Console& c) {
+  return {c.state().cursorRow, c.state().cursorColumn};
+}
 
 }  // namespace support
