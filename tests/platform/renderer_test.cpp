@@ -195,7 +195,7 @@ const FrameCase kFrameCases[] = {
      [](Screen& s) {
        for (int row = 1; row <= 6; ++row) write(s, row, 1, "row " + std::to_string(row));
      },
-     [](Screen& s) { s.scrollUp(1, 6, 7); }, 200},
+     [](Screen& s) { s.scrollUp(1, 6, 7); }, 8},
     {"code page 866 letters and control pictures", typingLine,
      [](Screen& s) { write(s, 4, 2, "\x81\xEB\xAA\xA8\x01\x7F\x0D\xDB\xFF"); }, 40},
     {"coloured run between default cells", typingLine,
