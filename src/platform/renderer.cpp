@@ -28,10 +28,11 @@
 // (blanked first, so the row the scroll brings up is blank). The difference
 // follows as usual.
 // LF is sent as a move only where it cannot scroll (above the last row); it
-// scrolls as ind and at finish(), where the scroll is meant. Output post-processing is off in raw
-// mode, so LF moves straight down. After writing the last column the terminal holds a pending wrap,
-// which terminals resolve differently for relative moves; from there the renderer moves only with
-// CR or an absolute move.
+// scrolls as ind and at finish(), where the scroll is meant. Output
+// post-processing is off in raw mode, so LF moves straight down. After
+// writing the last column the terminal holds a pending wrap, which terminals
+// resolve differently for relative moves; from there the renderer moves only
+// with CR or an absolute move.
 
 #include "platform/renderer.h"
 
