@@ -124,8 +124,6 @@ class ScrollbackTmux : public testing::Test {
     return out;
   }
 
-  pid_t gamePid() const { return pane_->shellPid(); }  // the game took the shell's place
-
   std::optional<support::TmuxPane> pane_;
 };
 
@@ -156,8 +154,10 @@ TEST_F(ScrollbackTmux, AStopAndAContinueDoubleNothing) {
   startGame();
   pane_->type(guesses(10));
   waitForGuesses(10, {"?"});
-  const pid_t game = gamePid();
-  ASSERT_GT(game, 1);
+  // The game took the shell's place, so it is the pane's process itself.
+  const std::optional<pid_t> found = support::processInTree(pane_->shellPid(), "bulls-and-cows");
+  ASSERT_TRUE(found.has_value() && *found > 1) << "the game is not running";
+  const pid_t game = *found;
   // A stop from outside, then the continue: tmux itself continues a pane's
   // process that stops, and SIGCONT again does no harm. The game, in place
   // of the shell, is an orphaned process group, which SIGTSTP would not stop.
