@@ -24,6 +24,19 @@ std::string normalized(std::string_view name) {
   return out;
 }
 
+// Letters, digits and the punctuation of codeset names. iconv_open drops
+// any other character, and takes a name left empty as the locale's codeset.
+bool isPlainName(std::string_view name) {
+  const auto alnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  const auto plain = [&](char c) {
+    return alnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
+  };
+  return std::all_of(name.begin(), name.end(), plain) &&
+         std::any_of(name.begin(), name.end(), alnum);
+}
+
 // UTF-8 itself, and the plain C/POSIX locale: today's terminals are UTF-8
 // even where the locale was never set up.
 bool meansUtf8(std::string_view name) {
@@ -65,7 +78,7 @@ Codeset Codeset::fromName(const char* name) {
 }
 
 std::optional<Codeset> Codeset::named(const char* name) {
-  if (name == nullptr || *name == '\0') return std::nullopt;
+  if (name == nullptr || !isPlainName(name)) return std::nullopt;
   const Converter toTerminal(name, "UTF-8");
   const Converter toUtf32("UTF-32LE", name);
   if (!toTerminal.ok() || !toUtf32.ok()) return std::nullopt;
