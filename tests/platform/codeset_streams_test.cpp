@@ -17,6 +17,18 @@ namespace {
 
 using namespace values::literals;
 
+// Code page 866 texts, held in constants: clang 14 crashes on a _cp866
+// literal inside a table's initializer.
+constexpr auto kScore = "Быки: 2"_cp866;
+constexpr auto kHedgehog = "Ёж\r\n"_cp866;
+constexpr auto kYou = "Вы 1"_cp866;
+constexpr auto kLetters = "12йЁ34\r\n"_cp866;
+constexpr auto kLetterAndEnter = "й\r"_cp866;
+
+std::string bytesOf(std::string_view view) {
+  return std::string(view);
+}
+
 StreamCodeset codesetNamed(const char* name) {
   std::optional<StreamCodeset> codeset = StreamCodeset::named(name);
   if (!codeset) throw std::runtime_error(std::string("no codeset ") + name);
@@ -43,11 +55,11 @@ TEST(CodesetStreamsTest, OutputConvertsTextAndKeepsControlBytes) {
     std::string cp866;
     std::string written;
   } cases[] = {
-      {"UTF-8", std::string("Быки: 2"_cp866.view()), "Быки: 2"},
+      {"UTF-8", bytesOf(kScore.view()), "Быки: 2"},
       {"UTF-8", std::string("\r\n\a\x01\x7f\x00\x1b", 7), std::string("\r\n\a\x01\x7f\x00\x1b", 7)},
       {"UTF-8", "\xC4\xFF", "─\u00a0"},
-      {"KOI8-R", std::string("Ёж\r\n"_cp866.view()), "\xb3\xd6\r\n"},
-      {"ASCII", std::string("Вы 1"_cp866.view()), "?? 1"},
+      {"KOI8-R", bytesOf(kHedgehog.view()), "\xb3\xd6\r\n"},
+      {"ASCII", bytesOf(kYou.view()), "?? 1"},
   };
   for (const auto& c : cases) {
     const StreamCodeset codeset = codesetNamed(c.codeset);
@@ -72,7 +84,7 @@ TEST(CodesetStreamsTest, InputReadsCharactersAsCodePage866Bytes) {
     std::string input;
     std::string cp866;
   } cases[] = {
-      {"UTF-8", "12йЁ34\r\n", std::string("12йЁ34\r\n"_cp866.view())},
+      {"UTF-8", "12йЁ34\r\n", bytesOf(kLetters.view())},
       // Control bytes stay; the pictures of control codes are not those codes.
       {"UTF-8", std::string("\x03\x08\x1b\x00\a", 5), std::string("\x03\x08\x1b\x00\a", 5)},
       {"UTF-8", "♪☺⌂1",
@@ -142,7 +154,7 @@ TEST(CodesetStreamsTest, CharacterSplitAcrossTwoReadsIsWhole) {
   const TemporaryFile file(filler + "й\r");
   FdInput source(file.fd());
   CodesetInput input(source, codeset);
-  EXPECT_EQ(readAll(input), filler + std::string("й\r"_cp866.view()));
+  EXPECT_EQ(readAll(input), filler + bytesOf(kLetterAndEnter.view()));
 }
 
 // What is given back counts the file's bytes, not the code page 866 bytes

@@ -78,11 +78,13 @@ std::string refusal(const std::string& value) {
          " names no ASCII-compatible codeset that iconv knows\n";
 }
 
-// A game given up at once, as code page 866 writes it.
-const std::string kGivenUp = std::string(
+// A game given up at once, as code page 866 writes it. (A constant of its
+// own: clang 14 crashes on the literal inside another expression.)
+constexpr auto kGivenUpText =
     "***************************** Быки и коровы *********************************\r\n\r\n"
     "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
-    "\r\n? 0\r\nВы сдаётесь\r\n"_cp866.view());
+    "\r\n? 0\r\nВы сдаётесь\r\n"_cp866;
+const std::string kGivenUp(kGivenUpText.view());
 
 // A whole game in UTF-8 for the secret 7641: a refused line with a Russian
 // letter, and a ♪ before the winning guess, which beeps.
