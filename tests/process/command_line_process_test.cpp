@@ -108,7 +108,6 @@ std::string versionText() {
 }
 
 TEST(CommandLineProcess, ArgumentsAndCodesetVariable) {
-  if (!support::haveFaketime()) GTEST_SKIP() << "faketime is not installed";
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
@@ -140,7 +139,12 @@ TEST(CommandLineProcess, ArgumentsAndCodesetVariable) {
   };
   for (const Case& c : cases) {
     support::ProcessOptions options;
-    options.frozenTime = "2026-12-22 00:00:00";  // the secret is 7641
+    // A game needs the frozen clock: its secret is then 7641, and no restart
+    // prints the opening twice.
+    if (c.output.starts_with("*****")) {
+      if (!support::haveFaketime()) continue;
+      options.frozenTime = "2026-12-22 00:00:00";
+    }
     options.arguments = c.arguments;
     options.environment = c.environment;
     const Finished result = run(c.input, options);
