@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
   devices.inputIsStream = !terminal.inputIsConsole();
   if (devices.inputIsStream) devices.input = &streams.input();
 
-  const program::ProgramEnd end =
-      program::startProgram(devices, {platform::environmentValue("NO87")});
+  // NO87's value is text in the streams' codeset, like what they carry.
+  auto no87 = platform::environmentValue("NO87");
+  if (no87 && codeset) no87 = codeset->textOf(*no87);
+  const program::ProgramEnd end = program::startProgram(devices, {no87});
   streams.finish();
   terminal.finish(end.cursorRow, end.cursorColumn);
   terminal.restore();

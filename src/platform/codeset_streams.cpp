@@ -1,7 +1,5 @@
 #include "platform/codeset_streams.h"
 
-#include <algorithm>
-
 namespace platform {
 
 void CodesetOutput::write(std::string_view bytes) {
@@ -21,7 +19,7 @@ std::optional<console::Byte> CodesetInput::readByte() {
     }
     const auto front = static_cast<console::Byte>(held_.front());
     if (front < 128) return take(1, front);
-    const std::string_view character = beforeControl();
+    const std::string_view character(held_.data(), StreamCodeset::beforeControl(held_));
     const StreamCodeset::Read read = codeset_.read(character);
     if (read.kind == StreamCodeset::Read::Kind::character) return take(read.length, read.code);
     if (read.kind == StreamCodeset::Read::Kind::invalid) return take(1, 0);
@@ -33,13 +31,6 @@ std::optional<console::Byte> CodesetInput::readByte() {
       ended_ = true;
     }
   }
-}
-
-std::string_view CodesetInput::beforeControl() const {
-  const auto control = std::find_if(held_.begin(), held_.end(), [](char c) {
-    return StreamCodeset::isControl(static_cast<values::Byte>(c));
-  });
-  return std::string_view(held_.data(), static_cast<std::size_t>(control - held_.begin()));
 }
 
 console::Byte CodesetInput::take(std::size_t length, console::Byte code) {

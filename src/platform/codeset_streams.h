@@ -43,8 +43,6 @@ class CodesetInput : public console::ByteInput {
   std::size_t heldBytes() const { return held_.size(); }
 
  private:
-  // The held bytes up to their first control byte, or all of them.
-  std::string_view beforeControl() const;
   console::Byte take(std::size_t length, console::Byte code);
 
   console::ByteInput& source_;

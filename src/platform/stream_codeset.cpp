@@ -1,5 +1,6 @@
 #include "platform/stream_codeset.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "values/cp866.h"
@@ -72,6 +73,29 @@ StreamCodeset::Read StreamCodeset::read(std::string_view bytes) const {
       break;
   }
   return {Read::Kind::invalid, 1, 0};
+}
+
+std::string StreamCodeset::textOf(std::string_view bytes) const {
+  std::string text;
+  while (!bytes.empty()) {
+    const auto first = static_cast<values::Byte>(bytes.front());
+    if (isControl(first)) {
+      text.push_back(static_cast<char>(first));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const Read r = read(bytes.substr(0, beforeControl(bytes)));
+    const bool whole = r.kind == Read::Kind::character;
+    text.push_back(whole && r.code != 0 ? static_cast<char>(r.code) : '?');
+    bytes.remove_prefix(whole ? r.length : 1);
+  }
+  return text;
+}
+
+std::size_t StreamCodeset::beforeControl(std::string_view bytes) {
+  const auto control = std::find_if(bytes.begin(), bytes.end(),
+                                    [](char c) { return isControl(static_cast<values::Byte>(c)); });
+  return static_cast<std::size_t>(control - bytes.begin());
 }
 
 }  // namespace platform

@@ -44,10 +44,17 @@ class StreamCodeset {
   // Reads the first character of `bytes`, which hold no control byte.
   Read read(std::string_view bytes) const;
 
+  // Text in the codeset (a value from the environment, say) as code page 866
+  // bytes, so that it is written out as it came in; "?" for a character
+  // code page 866 lacks and for bytes that make no character.
+  std::string textOf(std::string_view bytes) const;
+
   // The longest character a codeset may use; longer input is invalid.
   static constexpr std::size_t kMaxCharacter = 8;
 
   static bool isControl(values::Byte b) { return b < 32 || b == 127; }
+  // How many bytes come before the first control byte.
+  static std::size_t beforeControl(std::string_view bytes);
 
  private:
   StreamCodeset(Codeset shown, Converter toUtf32)

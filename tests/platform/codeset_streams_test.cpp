@@ -24,6 +24,7 @@ constexpr auto kHedgehog = "Ёж\r\n"_cp866;
 constexpr auto kYou = "Вы 1"_cp866;
 constexpr auto kLetters = "12йЁ34\r\n"_cp866;
 constexpr auto kLetterAndEnter = "й\r"_cp866;
+constexpr auto kHello = "Привет"_cp866;
 
 std::string bytesOf(std::string_view view) {
   return std::string(view);
@@ -124,6 +125,17 @@ TEST(CodesetStreamsTest, InputReadsCharactersAsCodePage866Bytes) {
     EXPECT_EQ(readAll(input), c.cp866) << c.codeset << " " << testing::PrintToString(c.input);
     EXPECT_EQ(input.heldBytes(), 0u);
   }
+}
+
+// A value from the environment in the codeset, such as NO87's, is written
+// back out as it came in; what code page 866 cannot hold becomes "?".
+TEST(CodesetStreamsTest, TextOfAValueRoundTrips) {
+  const StreamCodeset codeset = codesetNamed("UTF-8");
+  const std::string text = codeset.textOf("Привет ♪€\xd0\x01");
+  EXPECT_EQ(text, bytesOf(kHello.view()) + " ???\x01");
+  support::FakeOutput target;
+  CodesetOutput(target, codeset).write(text);
+  EXPECT_EQ(target.bytes, "Привет ???\x01");
 }
 
 // A file of the bytes given, open for reading from its start.
