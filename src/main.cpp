@@ -1,5 +1,7 @@
 // Puts the Linux platform together and runs the program on it.
 
+#include <string>
+
 #include "console/devices.h"
 #include "platform/device_printer.h"
 #include "platform/fd_streams.h"
@@ -13,6 +15,11 @@ int main() {
   platform::ensureStandardDescriptors();
   platform::ignoreBrokenPipe();
   platform::TerminalPlatform terminal;
+  // A terminal that cannot show the screen is left as it was found.
+  if (const std::string refusal = terminal.screenRefusal(); !refusal.empty()) {
+    platform::writeAll(2, refusal);
+    return 1;
+  }
   // Signals are watched before the terminal goes into raw mode, so that none
   // can leave it raw.
   platform::SignalWatch signals(terminal);
