@@ -33,6 +33,11 @@ int main() {
     input.watch(signals.fd(), [&signals] { signals.handle(); });
     output.watch(signals.fd(), [&signals] { signals.handle(); });
   }
+  // Keys typed while the output waits on a reader are taken, so that a break
+  // still ends a game whose output nobody reads.
+  if (terminal.keyboard() != nullptr && terminal.inputIsConsole() && !terminal.outputIsConsole()) {
+    output.watchKeyboard(terminal.terminal()->fd());
+  }
 
   console::Devices devices;
   devices.screen = &screen;
