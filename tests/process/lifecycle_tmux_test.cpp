@@ -375,4 +375,59 @@ TEST_F(FullPipeTmux, ASignalEndsTheGameAfterKeysWereTaken) {
   expectSettingsAsBefore();
 }
 
+// A terminal type without cursor addressing cannot show the game: when the
+// game would draw on it, it says so and leaves the terminal alone; with
+// both streams redirected it runs as ever.
+TEST_F(LifecycleTmux, ATerminalThatCannotMoveTheCursorIsRefused) {
+  const std::string refusal =
+      "bulls-and-cows: the terminal type \"dumb\" cannot move the cursor, so the game cannot be "
+      "shown on it; run it in a full terminal (TERM=xterm, for instance), or redirect both "
+      "standard input and standard output\n";
+  struct Case {
+    const char* streams;
+    int status;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"", 1, true},
+      {" <lines", 1, true},
+      {" >out", 1, true},
+      {" </dev/null >out", 255, false},  // past the end of its input
+  };
+  {
+    std::ofstream lines(path("lines"), std::ios::binary);
+    lines << "0\r\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.streams);
+    ::unlink(path("after").c_str());
+    pane_->type("clear; cd " + pane_->dir() + "; stty -g >before; TERM=dumb " +
+                support::gameBinary() + c.streams + " 2>err; echo status=$?; stty -g >after");
+    pane_->press("Enter");
+    waitForStatus(c.status);
+    EXPECT_EQ(support::fileText(path("err")), c.refused ? refusal : "");
+    expectSettingsAsBefore();
+  }
+}
+
+// vt52 knows no CSI: the game draws with its own sequences alone, to the
+// last byte of the way out.
+TEST_F(LifecycleTmux, Vt52GetsNoCsiByte) {
+  const std::string bytes = path("bytes");
+  pane_->tmux({"pipe-pane", "-t", "test:main", "cat >>" + bytes});
+  pane_->type("stty -g >" + path("before") + "; TERM=vt52 " + support::gameBinary() +
+              "; echo status=$?; stty -g >" + path("after"));
+  pane_->press("Enter");
+  pane_->waitFor(
+      [&](const PaneRows&) { return support::fileText(bytes).find("\x1bY") != std::string::npos; });
+  pane_->type("12");
+  pane_->waitFor(
+      [&](const PaneRows&) { return support::fileText(bytes).find("12") != std::string::npos; });
+  signalGame(SIGTERM);
+  waitForStatus(143);
+  expectSettingsAsBefore();
+  const std::string sent = support::fileText(bytes);
+  EXPECT_EQ(sent.find("\x1b["), std::string::npos) << testing::PrintToString(sent);
+}
+
 }  // namespace
