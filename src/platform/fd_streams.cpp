@@ -80,14 +80,7 @@ void FdOutput::watch(int fd, std::function<void()> onReady) {
 // A write given up for the keyboard drops the rest for good: the reader is
 // not coming, and neither the flush at exit nor a signal may wait for it.
 bool FdOutput::writeOut(std::string_view bytes) {
-  std::vector<WriteWatch> watches;
-  if (watchedFd_ >= 0) {
-    watches.push_back({watchedFd_, [this] {
-                         onWatchedReady_();
-                         return false;
-                       }});
-  }
-  if (keyboardFd_ >= 0 && onKeys_) watches.push_back({keyboardFd_, [this] { return onKeys_(); }});
+  const std::vector<WriteWatch> watches = watchesWhileWaiting();
   Written written = Written::all;
   if (watches.empty()) {
     if (!writeAll(fd_, bytes)) written = Written::refused;
@@ -97,6 +90,18 @@ bool FdOutput::writeOut(std::string_view bytes) {
   if (written == Written::all) return true;
   closed_ = written == Written::givenUp || errno == EPIPE;
   return false;
+}
+
+std::vector<WriteWatch> FdOutput::watchesWhileWaiting() {
+  std::vector<WriteWatch> watches;
+  if (watchedFd_ >= 0) {
+    watches.push_back({watchedFd_, [this] {
+                         onWatchedReady_();
+                         return false;
+                       }});
+  }
+  if (keyboardFd_ >= 0 && onKeys_) watches.push_back({keyboardFd_, [this] { return onKeys_(); }});
+  return watches;
 }
 
 std::optional<console::Byte> FdInput::readByte() {

@@ -10,6 +10,16 @@
 
 namespace platform {
 
+// A descriptor watched while a write waits for room, and what to do when it
+// is readable; true gives the write up.
+struct WriteWatch {
+  int fd;
+  std::function<bool()> onReady;
+};
+enum class Written { all, refused, givenUp };
+// Writes all the bytes, waiting for room in poll with `watches` seen too.
+Written writeAll(int fd, std::string_view bytes, const std::vector<WriteWatch>& watches);
+
 // Buffers output and writes it out at flush(); a failed write (a full disk)
 // drops the bytes and output goes on; after a closed pipe, or a write given
 // up for keys typed meanwhile, nothing more is written.
@@ -29,6 +39,7 @@ class FdOutput : public console::ByteOutput {
 
  private:
   bool writeOut(std::string_view bytes);
+  std::vector<WriteWatch> watchesWhileWaiting();
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
@@ -78,15 +89,5 @@ bool writeAll(int fd, std::string_view bytes);
 // terminal that nobody reads then still lets signals through.
 bool writeAll(int fd, std::string_view bytes, int watchedFd,
               const std::function<void()>& onWatchedReady);
-
-// A descriptor watched while a write waits for room, and what to do when it
-// is readable; true gives the write up.
-struct WriteWatch {
-  int fd;
-  std::function<bool()> onReady;
-};
-enum class Written { all, refused, givenUp };
-// Writes all the bytes, waiting for room in poll with `watches` seen too.
-Written writeAll(int fd, std::string_view bytes, const std::vector<WriteWatch>& watches);
 
 }  // namespace platform
