@@ -126,6 +126,8 @@ ProgramEnd startProgram(const console::Devices& devices, const Environment& envi
     } catch (const console::WayOut& way) {
       if (way.kind == console::WayOutKind::restart) continue;
       const int status = takeWayOut(way, exits);
+      // The last output goes while keys may still give its write up.
+      devices.output->flush();
       return {status, console.state().cursorRow, console.state().cursorColumn};
     }
   }
