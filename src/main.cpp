@@ -1,5 +1,7 @@
 // Puts the Linux platform together and runs the program on it.
 
+#include <string>
+
 #include "console/devices.h"
 #include "platform/codeset_streams.h"
 #include "platform/device_printer.h"
@@ -31,6 +33,11 @@ int main(int argc, char** argv) {
   const auto codeset = codesetName ? platform::StreamCodeset::named(*codesetName) : std::nullopt;
   if (codesetName && !codeset) return tell(program::refuseCodeset(*codesetName));
   platform::TerminalPlatform terminal;
+  // A terminal that cannot show the screen is left as it was found.
+  if (const std::string refusal = terminal.screenRefusal(); !refusal.empty()) {
+    platform::writeAll(2, refusal);
+    return 1;
+  }
   // Signals are watched before the terminal goes into raw mode, so that none
   // can leave it raw.
   platform::SignalWatch signals(terminal);
@@ -44,6 +51,11 @@ int main(int argc, char** argv) {
   if (signals.fd() >= 0) {
     input.watch(signals.fd(), [&signals] { signals.handle(); });
     output.watch(signals.fd(), [&signals] { signals.handle(); });
+  }
+  // Keys typed while the output waits on a reader are taken, so that a break
+  // still ends a game whose output nobody reads.
+  if (terminal.keyboard() != nullptr && terminal.inputIsConsole() && !terminal.outputIsConsole()) {
+    output.watchKeyboard(terminal.terminal()->fd());
   }
 
   console::Devices devices;

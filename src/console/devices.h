@@ -3,8 +3,10 @@
 // these for Linux; tests put in-memory fakes in their place.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/key_event.h"
 #include "console/screen.h"
@@ -19,6 +21,10 @@ class ByteOutput {
   virtual ~ByteOutput() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() = 0;
+  // Runs `onKeys` whenever keys are typed while a write waits for room (a
+  // full pipe nobody reads); when it returns true the write is given up, and
+  // the output still waiting and every later byte are dropped.
+  virtual void setKeysWhileWaiting(std::function<bool()> onKeys) { (void)onKeys; }
 };
 
 // Standard input read as raw bytes, when it is redirected.
@@ -42,6 +48,9 @@ class KeySource {
   // Returns at the first key that arrives after the call, leaving it and
   // every key before it unread; or once `limit` has passed, when given.
   virtual void waitForNewKey(std::optional<std::chrono::milliseconds> limit) = 0;
+  // Takes every key typed so far and not yet read, in order, without
+  // waiting: for a keyboard read while the program waits for something else.
+  virtual std::vector<KeyEvent> takeTyped() { return {}; }
 };
 
 // Brings the terminal in line with the screen model; called at every point

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "console/line_edit_keys.h"
+
 namespace console {
 
 namespace {
@@ -136,6 +138,13 @@ void WatchedKeys::waitForKey(std::int32_t seconds) {
   // Only a key arriving during the wait counts, never one typed before it.
   source_.waitForNewKey(limit);
   state_.waitingForKey = false;
+}
+
+bool WatchedKeys::keepTyped() {
+  for (const KeyEvent& key : source_.takeTyped()) {
+    if (keyWatcher(state_, key) == KeyFate::passedOn) passed_.push_back(key);
+  }
+  return std::any_of(passed_.begin(), passed_.end(), breaksInput);
 }
 
 void WatchedKeys::takeOne() {

@@ -65,6 +65,11 @@ class WatchedKeys : public KeySource {
   // Waits for a key that arrives after the call, leaving it with the source.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
 
+  // Takes the keys typed so far from the source without waiting, through
+  // the watcher, and keeps those passed on for the readers, in order;
+  // whether a break (Ctrl-C, Ctrl-Break) is among them.
+  bool keepTyped();
+
   // Carries out the recorded requests: switches the printer copy and the
   // pause; while a pause is in force, holds here until a key ends it.
   void pollKeyRequests();

@@ -158,6 +158,10 @@ bool typesCharacter(const KeyEvent& key) {
   return actionOf(key).run == kType.run;
 }
 
+bool breaksInput(const KeyEvent& key) {
+  return actionOf(key).run == kBreak.run;
+}
+
 KeyOutcome applyKey(LineEditState& s, const KeyEvent& key) {
   const KeyAction action = actionOf(key);
   if (action.endsInsertMode) s.insertMode = false;

@@ -23,6 +23,9 @@ enum class KeyOutcome : std::uint8_t {
 // typed-ahead group instead of going through applyKey.
 bool typesCharacter(const KeyEvent& key);
 
+// Whether the key breaks the input (Ctrl-C, Ctrl-Break).
+bool breaksInput(const KeyEvent& key);
+
 // Does what the key does: first switches insert mode off for the keys that
 // do so, then makes the key's edit.
 KeyOutcome applyKey(LineEditState& s, const KeyEvent& key);

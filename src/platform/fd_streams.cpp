@@ -11,22 +11,33 @@
 namespace platform {
 
 // Each piece goes out only once the descriptor has room for it, so that the
-// wait happens in poll, where the watched descriptor is seen too. A piece is
-// at most a pipe's atomic size, which a writable pipe takes whole.
-bool writeAll(int fd, std::string_view bytes, int watchedFd,
-              const std::function<void()>& onWatchedReady) {
-  if (watchedFd < 0) return writeAll(fd, bytes);
+// wait happens in poll, where the watched descriptors are seen too. A piece
+// is at most a pipe's atomic size, which a writable pipe takes whole.
+Written writeAll(int fd, std::string_view bytes, const std::vector<WriteWatch>& watches) {
+  std::vector<pollfd> fds{{fd, POLLOUT, 0}};
+  for (const WriteWatch& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
   while (!bytes.empty()) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {watchedFd, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
-    if (fds[1].revents != 0) onWatchedReady();
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return Written::refused;
+    for (size_t i = 1; i < fds.size(); ++i) {
+      if (fds[i].revents != 0 && watches[i - 1].onReady()) return Written::givenUp;
+    }
     if (fds[0].revents == 0) continue;
     const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return Written::refused;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  return Written::all;
+}
+
+bool writeAll(int fd, std::string_view bytes, int watchedFd,
+              const std::function<void()>& onWatchedReady) {
+  if (watchedFd < 0) return writeAll(fd, bytes);
+  const WriteWatch watch{watchedFd, [&onWatchedReady] {
+                           onWatchedReady();
+                           return false;
+                         }};
+  return writeAll(fd, bytes, {watch}) == Written::all;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -66,10 +77,31 @@ void FdOutput::watch(int fd, std::function<void()> onReady) {
   onWatchedReady_ = std::move(onReady);
 }
 
+// A write given up for the keyboard drops the rest for good: the reader is
+// not coming, and neither the flush at exit nor a signal may wait for it.
 bool FdOutput::writeOut(std::string_view bytes) {
-  if (writeAll(fd_, bytes, watchedFd_, onWatchedReady_)) return true;
-  closed_ = errno == EPIPE;
+  const std::vector<WriteWatch> watches = watchesWhileWaiting();
+  Written written = Written::all;
+  if (watches.empty()) {
+    if (!writeAll(fd_, bytes)) written = Written::refused;
+  } else {
+    written = writeAll(fd_, bytes, watches);
+  }
+  if (written == Written::all) return true;
+  closed_ = written == Written::givenUp || errno == EPIPE;
   return false;
+}
+
+std::vector<WriteWatch> FdOutput::watchesWhileWaiting() {
+  std::vector<WriteWatch> watches;
+  if (watchedFd_ >= 0) {
+    watches.push_back({watchedFd_, [this] {
+                         onWatchedReady_();
+                         return false;
+                       }});
+  }
+  if (keyboardFd_ >= 0 && onKeys_) watches.push_back({keyboardFd_, [this] { return onKeys_(); }});
+  return watches;
 }
 
 std::optional<console::Byte> FdInput::readByte() {

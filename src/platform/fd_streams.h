@@ -4,14 +4,25 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/devices.h"
 
 namespace platform {
 
+// A descriptor watched while a write waits for room, and what to do when it
+// is readable; true gives the write up.
+struct WriteWatch {
+  int fd;
+  std::function<bool()> onReady;
+};
+enum class Written { all, refused, givenUp };
+// Writes all the bytes, waiting for room in poll with `watches` seen too.
+Written writeAll(int fd, std::string_view bytes, const std::vector<WriteWatch>& watches);
+
 // Buffers output and writes it out at flush(); a failed write (a full disk)
-// drops the bytes and output goes on; after a closed pipe nothing more is
-// written.
+// drops the bytes and output goes on; after a closed pipe, or a write given
+// up for keys typed meanwhile, nothing more is written.
 class FdOutput : public console::ByteOutput {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
@@ -21,9 +32,14 @@ class FdOutput : public console::ByteOutput {
   // Runs `onReady` when `fd` becomes readable while a write waits for room
   // (a pipe nobody reads), so that signals still reach the program.
   void watch(int fd, std::function<void()> onReady);
+  // The keyboard's descriptor: while a write waits, keys typed there go to
+  // the handler of setKeysWhileWaiting().
+  void watchKeyboard(int fd) { keyboardFd_ = fd; }
+  void setKeysWhileWaiting(std::function<bool()> onKeys) override { onKeys_ = std::move(onKeys); }
 
  private:
   bool writeOut(std::string_view bytes);
+  std::vector<WriteWatch> watchesWhileWaiting();
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
@@ -32,6 +48,8 @@ class FdOutput : public console::ByteOutput {
   bool closed_ = false;  // the reader has gone: every later byte is dropped
   int watchedFd_ = -1;
   std::function<void()> onWatchedReady_;
+  int keyboardFd_ = -1;
+  std::function<bool()> onKeys_;
 };
 
 // Reads a file descriptor in blocks and hands out its bytes one at a time.

@@ -1,21 +1,26 @@
-// The renderer's frames. Every sequence it sends, with the capability it
-// comes from (the xterm form in brackets):
-//   clear                 clear the screen, cursor home   (ESC [ H ESC [ 2 J)
-//   el                    blank to the end of the row      (ESC [ K)
-//   cup                   cursor to row, column            (ESC [ r ; c H)
-//   home                  cursor to row 1, column 1        (ESC [ H)
-//   cr                    cursor to column 1               (CR)
-//   cuu1 cud1 cuf1 cub1   one cell up, down, right, left   (ESC [ A, LF, ESC [
-//   C, BS) cuu cud cuf cub       n cells up, down, right, left    (ESC [ n
-//   A/B/C/D) hpa vpa               cursor to a column, to a row     (ESC [ c G,
-//   ESC [ r d) civis cnorm           hide, show the cursor            (ESC [ ?
-//   25 l, ESC [ ? 12 l ESC [ ? 25 h) Ss                    cursor shape: 4
-//   underline, 2 block, 0 the terminal's own
-//                                                          (ESC [ n SP q)
-//   SGR                   ESC [ m for attribute 7, the terminal's default
-//   colours;
-//                         ESC [ 0 ; 3f ; 4b m (9f for a bright foreground, ; 5
-//                         for the blink bit) for any other attribute
+// The renderer's frames. Every sequence it sends comes from the terminal's
+// capabilities (the xterm form in brackets); one the terminal lacks is never
+// sent, and a move it lacks is made another way:
+//   clear          clear the screen, cursor home            (ESC [ H ESC [ 2 J)
+//   el             blank to the end of the row               (ESC [ K)
+//   cup            cursor to row, column                     (ESC [ r ; c H)
+//   home           cursor to row 1, column 1                 (ESC [ H)
+//   cr             cursor to column 1                        (CR)
+//   cuu1 cud1      one cell up, down                         (ESC [ A, LF)
+//   cuf1 cub1      one cell right, left                      (ESC [ C, BS)
+//   cuu cud        n cells up, down                          (ESC [ n A, B)
+//   cuf cub        n cells right, left                       (ESC [ n C, D)
+//   hpa vpa        cursor to a column, to a row              (ESC [ c G, ESC [ r d)
+//   civis cnorm    hide, show the cursor            (ESC [ ? 25 l, ESC [ ? 12 l ESC [ ? 25 h)
+//   Ss             cursor shape: 4 underline, 2 block, 0 the terminal's own
+//                  (ESC [ n SP q); without Ss, that DECSCUSR form for a TERM
+//                  of xterm's kin, and on the Linux console its cursor size
+//                  ESC [ ? 2 c (underline) or ESC [ ? 4 c (half block), after
+//                  cnorm, which puts the console's own size back
+//   sgr0           attribute 7, the terminal's default colours (ESC [ m)
+//   sgr0 setaf setab   any other attribute: its foreground (8 to 15 for a
+//                  bright one where the terminal has 16 colours) and its
+//                  background, after sgr0
 //   the cells' characters in the terminal's codeset
 //   ind                   at the bottom row: the whole screen up one row (LF)
 // clear is sent once, in the first frame; a later repaint (after a resize or
@@ -55,18 +60,13 @@ constexpr int kTerminalShape = 0;
 // and brown swap places).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string attributeSequence(Byte attribute) {
-  if (attribute == console::kDefaultAttribute) return "\x1b[m";
-  const int foreground = (attribute & 8 ? 90 : 30) + kAnsiColour[attribute & 7];
-  const int background = 40 + kAnsiColour[(attribute >> 4) & 7];
-  std::string out = "\x1b[0;" + std::to_string(foreground) + ";" + std::to_string(background);
-  if (attribute & 0x80) out += ";5";
-  return out + "m";
-}
+// The Linux console's cursor sizes.
+constexpr int kLinuxUnderline = 2;
+constexpr int kLinuxHalfBlock = 4;
 
-std::string expand(const std::string& capability, int first, int second = 0) {
-  return expandCapability(capability, first, second).value_or(std::string());
-}
+// The colours with the bright bit take the upper eight where the terminal
+// has them.
+constexpr int kBrightColours = 16;
 
 std::string repeated(const std::string& step, int count) {
   std::string out;
@@ -74,8 +74,17 @@ std::string repeated(const std::string& step, int count) {
   return out;
 }
 
-const std::string& shorter(const std::string& a, const std::string& b) {
-  return b.size() < a.size() ? b : a;
+// A move that may be impossible (the terminal lacks its capability).
+using Move = std::optional<std::string>;
+
+Move shorter(const Move& a, const Move& b) {
+  if (!a) return b;
+  return b && b->size() < a->size() ? b : a;
+}
+
+Move joined(const Move& a, const Move& b) {
+  if (!a || !b) return std::nullopt;
+  return *a + *b;
 }
 
 bool isBlank(const Cell& cell) {
@@ -136,8 +145,8 @@ void Renderer::finish(int row, int column) {
 
 std::string Renderer::exitSequence() const {
   std::string out = caps_.showCursor;
-  if (!caps_.cursorShape.empty()) out += expand(caps_.cursorShape, kTerminalShape);
-  return out + "\x1b[m";
+  if (caps_.cursorSize.empty()) out += shapeSequence(kTerminalShape);
+  return out + caps_.resetAttributes;
 }
 
 void Renderer::buildFrame(const CursorTarget& target) {
@@ -156,7 +165,7 @@ void Renderer::buildFrame(const CursorTarget& target) {
 // The first frame: the terminal's content is unknown, so clear it; from then
 // on it shows a blank model with the cursor at home.
 void Renderer::startOver() {
-  frame_ += "\x1b[m" + caps_.clear;
+  frame_ += caps_.resetAttributes + caps_.clear;
   attribute_ = console::kDefaultAttribute;
   std::fill(shown_.begin(), shown_.end(), Cell{});
   std::fill(rowKnown_.begin(), rowKnown_.end(), true);
@@ -276,6 +285,7 @@ void Renderer::rewriteRow(int row, std::span<const Cell> cells) {
 // Blanks the row from `column` on, where the model is blank to its end, with
 // one erase when that is shorter than writing the blanks.
 bool Renderer::eraseRestOfRow(int row, int column, int lastChanged) {
+  if (caps_.clearToEol.empty()) return false;
   if (lastChanged - column + 1 <= static_cast<int>(caps_.clearToEol.size())) return false;
   reach(row, column);
   setAttribute(console::kDefaultAttribute);
@@ -330,14 +340,25 @@ void Renderer::placeCursor(const CursorTarget& target) {
   if (!cursor_.known || cursor_.pendingWrap || cursor_.row != row || cursor_.column != column) {
     reach(row, column);
   }
-  if (!caps_.cursorShape.empty() && cursorShape_ != target.shape) {
-    frame_ += expand(caps_.cursorShape, target.shape);
-    cursorShape_ = target.shape;
-  }
   if (cursorVisible_ != true) {
     frame_ += caps_.showCursor;
     cursorVisible_ = true;
+    // The Linux console's cnorm puts its own cursor size back.
+    if (!caps_.cursorSize.empty()) cursorShape_ = kTerminalShape;
   }
+  if (cursorShape_ != target.shape) {
+    frame_ += shapeSequence(target.shape);
+    cursorShape_ = target.shape;
+  }
+}
+
+// The sequence that gives the cursor `shape`; nothing where the terminal
+// cannot change it.
+std::string Renderer::shapeSequence(int shape) const {
+  if (!caps_.cursorShape.empty()) return caps_.expand(caps_.cursorShape, shape);
+  if (caps_.cursorSize.empty()) return {};
+  if (shape == kTerminalShape) return caps_.showCursor;
+  return caps_.expand(caps_.cursorSize, shape == kBlockShape ? kLinuxHalfBlock : kLinuxUnderline);
 }
 
 void Renderer::setAttribute(Byte attribute) {
@@ -346,38 +367,61 @@ void Renderer::setAttribute(Byte attribute) {
   attribute_ = attribute;
 }
 
+// Everything off, then the attribute's colours (where the terminal has
+// colours).
+std::string Renderer::attributeSequence(Byte attribute) const {
+  std::string out = caps_.resetAttributes;
+  if (attribute == console::kDefaultAttribute) return out;
+  int foreground = kAnsiColour[attribute & 7];
+  if ((attribute & 8) != 0 && caps_.colours >= kBrightColours) foreground += 8;
+  out += caps_.expand(caps_.foreground, foreground);
+  return out + caps_.expand(caps_.background, kAnsiColour[(attribute >> 4) & 7]);
+}
+
 std::string Renderer::cheapestMove(int row, int column) const {
-  std::string best = row == 1 && column == 1 && !caps_.home.empty()
-                         ? caps_.home
-                         : expand(caps_.moveTo, row - 1, column - 1);
-  if (!cursor_.known) return best;
-  if (!cursor_.pendingWrap) {
+  Move best = row == 1 && column == 1 && !caps_.home.empty()
+                  ? Move(caps_.home)
+                  : withParameters(caps_.moveTo, row - 1, column - 1);
+  if (cursor_.known && !cursor_.pendingWrap) {
     if (cursor_.row == row && cursor_.column == column) return {};
-    best = shorter(best, vertical(cursor_.row, row) + horizontal(cursor_.column, column));
+    best = shorter(best, joined(vertical(cursor_.row, row), horizontal(cursor_.column, column)));
   }
-  return shorter(best, caps_.carriageReturn + vertical(cursor_.row, row) + horizontal(1, column));
+  if (cursor_.known && !caps_.carriageReturn.empty()) {
+    best = shorter(best, joined(Move(caps_.carriageReturn),
+                                joined(vertical(cursor_.row, row), horizontal(1, column))));
+  }
+  return best.value_or(std::string());
 }
 
-std::string Renderer::vertical(int from, int to) const {
-  if (from == to) return {};
-  if (to < from) return relative(from - to, caps_.up1, caps_.up, expand(caps_.toRow, to - 1));
-  return relative(to - from, caps_.down1, caps_.down, expand(caps_.toRow, to - 1));
+Move Renderer::vertical(int from, int to) const {
+  if (from == to) return std::string();
+  const Move absolute = withParameters(caps_.toRow, to - 1);
+  if (to < from) return relative(from - to, caps_.up1, caps_.up, absolute);
+  return relative(to - from, caps_.down1, caps_.down, absolute);
 }
 
-std::string Renderer::horizontal(int from, int to) const {
-  if (from == to) return {};
-  if (to < from)
-    return relative(from - to, caps_.left1, caps_.left, expand(caps_.toColumn, to - 1));
-  return relative(to - from, caps_.right1, caps_.right, expand(caps_.toColumn, to - 1));
+Move Renderer::horizontal(int from, int to) const {
+  if (from == to) return std::string();
+  const Move absolute = withParameters(caps_.toColumn, to - 1);
+  if (to < from) return relative(from - to, caps_.left1, caps_.left, absolute);
+  return relative(to - from, caps_.right1, caps_.right, absolute);
 }
 
 // The shortest of `count` single steps, one step of `count`, and the
-// absolute move.
-std::string Renderer::relative(int count, const std::string& step, const std::string& many,
-                               const std::string& absolute) const {
-  std::string best = shorter(expand(many, count), absolute);
-  if (step.size() * static_cast<size_t>(count) < best.size()) best = repeated(step, count);
+// absolute move, of those the terminal has.
+Move Renderer::relative(int count, const std::string& step, const std::string& many,
+                        const Move& absolute) const {
+  Move best = shorter(withParameters(many, count), absolute);
+  if (!step.empty() && (!best || step.size() * static_cast<size_t>(count) < best->size())) {
+    best = repeated(step, count);
+  }
   return best;
+}
+
+// A capability with its parameters, or nothing when the terminal lacks it.
+Move Renderer::withParameters(const std::string& capability, int first, int second) const {
+  if (capability.empty()) return std::nullopt;
+  return caps_.expand(capability, first, second);
 }
 
 void Renderer::send() {

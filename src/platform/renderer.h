@@ -82,12 +82,16 @@ class Renderer : public console::Display {
   void reach(int row, int column);
   void put(int row, int column, console::Cell cell);
   void placeCursor(const CursorTarget& target);
+  std::string shapeSequence(int shape) const;
   void setAttribute(console::Byte attribute);
+  std::string attributeSequence(console::Byte attribute) const;
   std::string cheapestMove(int row, int column) const;
-  std::string vertical(int from, int to) const;
-  std::string horizontal(int from, int to) const;
-  std::string relative(int count, const std::string& step, const std::string& many,
-                       const std::string& absolute) const;
+  std::optional<std::string> vertical(int from, int to) const;
+  std::optional<std::string> horizontal(int from, int to) const;
+  std::optional<std::string> relative(int count, const std::string& step, const std::string& many,
+                                      const std::optional<std::string>& absolute) const;
+  std::optional<std::string> withParameters(const std::string& capability, int first,
+                                            int second = 0) const;
   std::optional<size_t> rewriteCost(int row, int from, int to) const;
   void send();
 

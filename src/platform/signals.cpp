@@ -10,8 +10,23 @@
 namespace platform {
 namespace {
 
-constexpr int kWatchedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal that ends the process by default and can wait for the
+// program to put the terminal back, besides the stop and the continue; the
+// real-time signals join them at run time, since their numbers are only
+// known then.
+constexpr int kWatchedSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,    SIGQUIT, SIGTSTP, SIGCONT, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Signals of a fault in the program itself, which cannot wait: blocking them
+// would not even stop the kernel from ending the process.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 // The terminal the crash handler puts back. A signal handler can reach
 // nothing but what is stored where it can find it, so this is the one
@@ -61,9 +76,8 @@ SignalWatch::SignalWatch(TerminalPlatform& terminal) : terminal_(terminal) {
   sigemptyset(&before_);
   if (!terminal.hasTerminal()) return;
   installCrashHandlers(*terminal.terminal());
-  for (int signal : kWatchedSignals) {
-    if (!ignored(signal)) sigaddset(&watched_, signal);
-  }
+  for (int signal : kWatchedSignals) watchUnlessIgnored(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);
   if (::sigprocmask(SIG_BLOCK, &watched_, &before_) != 0) return;
   fd_ = ::signalfd(-1, &watched_, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fd_ < 0) {
@@ -78,12 +92,17 @@ SignalWatch::~SignalWatch() {
   ::close(fd_);
   sigset_t unblock;
   sigemptyset(&unblock);
-  for (int signal : kWatchedSignals) {
-    if (sigismember(&watched_, signal) && !sigismember(&before_, signal)) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&watched_, signal) == 1 && sigismember(&before_, signal) == 0) {
       sigaddset(&unblock, signal);
     }
   }
   ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+// A signal ignored at start (nohup, a background job) stays ignored.
+void SignalWatch::watchUnlessIgnored(int signal) {
+  if (!ignored(signal)) sigaddset(&watched_, signal);
 }
 
 void SignalWatch::handle() {

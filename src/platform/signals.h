@@ -1,16 +1,18 @@
 #pragma once
 // Signals while the game holds the terminal in raw mode. The keys no longer
-// raise any, so these come from outside: SIGTERM, SIGHUP, SIGINT and SIGQUIT
-// put the terminal back and then end the process by the signal's own default
-// action (the shell sees 128 + its number); SIGTSTP puts the terminal back
-// and stops the process, and SIGCONT takes raw mode again and repaints.
+// raise any, so these come from outside: every signal whose default action
+// ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, the user, alarm, limit
+// and power signals, SIGSTKFLT and the real-time ones) puts the terminal back
+// and then ends the process by that default action (the shell sees 128 + its
+// number); SIGTSTP puts the terminal back and stops the process, and SIGCONT
+// takes raw mode again and repaints.
 //
 // The signals are blocked and read through signalfd, so they reach the
 // program where it waits (in poll) and no handler does any work. A signal
-// that was ignored at start (nohup, a background job) stays ignored. Crashes
-// (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) cannot wait for the program: their
-// handler puts the terminal back with async-signal-safe calls only, then the
-// process dies by the signal.
+// that was ignored at start (nohup, a background job) stays ignored.
+// Crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) cannot
+// wait for the program: their handler puts the terminal back with
+// async-signal-safe calls only, then the process dies by the signal.
 
 #include <signal.h>
 
@@ -37,6 +39,7 @@ class SignalWatch {
   void handle();
 
  private:
+  void watchUnlessIgnored(int signal);
   void stop();
 
   TerminalPlatform& terminal_;

@@ -15,12 +15,23 @@ TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {
   outputIsConsole_ = terminal_->isThisTerminal(STDOUT_FILENO);
   size_ = screenSizeFor(terminal_->size());
   codeset_ = Codeset::fromLocale();
-  caps_ = TermCaps::load(std::getenv("TERM"));
+  const char* term = std::getenv("TERM");
+  termName_ = term != nullptr ? term : "";
+  caps_ = TermCaps::load(term);
   winch_ = std::make_unique<WinchWatch>();
 }
 
 TerminalPlatform::~TerminalPlatform() {
   restore();
+}
+
+std::string TerminalPlatform::screenRefusal() const {
+  if (!terminal_ || caps_.canAddressCursor()) return {};
+  if (!inputIsConsole_ && !outputIsConsole_) return {};
+  return "bulls-and-cows: the terminal type \"" + termName_ +
+         "\" cannot move the cursor, so the game cannot be shown on it; run it in a full "
+         "terminal (TERM=xterm, for instance), or redirect both standard input and standard "
+         "output\n";
 }
 
 void TerminalPlatform::attach(const console::Screen& screen) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,12 @@ class TerminalPlatform {
   // The screen's size: the terminal's, clamped; 80 x 25 without one.
   int width() const { return size_.columns; }
   int rows() const { return size_.rows; }
+
+  // Why the game cannot be shown on this terminal, as one line for standard
+  // error: its type has no cursor addressing (TERM=dumb) and the game would
+  // draw on it, since standard input or output is the terminal. Empty when
+  // the game can go on, which it always can without a terminal.
+  std::string screenRefusal() const;
 
   // Puts the terminal into raw mode and makes the renderer of `screen` and
   // the keyboard; nothing without a terminal. The screen must outlive this
@@ -79,6 +86,7 @@ class TerminalPlatform {
   bool inputIsConsole_ = false;
   bool outputIsConsole_ = false;
   std::optional<Codeset> codeset_;
+  std::string termName_;  // TERM, as the program found it
   TermCaps caps_;
   std::unique_ptr<WinchWatch> winch_;
   std::unique_ptr<Renderer> renderer_;

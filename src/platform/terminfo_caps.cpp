@@ -1,6 +1,11 @@
 #include "platform/terminfo_caps.h"
 
+#include <algorithm>
 #include <cstring>
+
+// term.h defines a macro for every capability's long name (columns, lines,
+// ...), so it comes last, after every other use of such words.
+#include <term.h>
 
 namespace platform {
 namespace {
@@ -8,125 +13,9 @@ namespace {
 using console::Key;
 using console::KeyEvent;
 
-// Fills in the strings that the terminfo entry for `term` has; false when
-// there is no such entry (or no terminfo at all).
-bool readTerminfo(const char* term, TermCaps& caps);
-
-bool startsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-// Reads the decimal parameter operators of a capability string; the position
-// of the first character after the operator, or npos when it is not one we
-// know.
-size_t expandOperator(std::string_view capability, size_t at, int (&params)[2], int& current,
-                      std::string& out) {
-  const char op = capability[at];
-  if (op == '%') {
-    out += '%';
-  } else if (op == 'i') {
-    ++params[0];
-    ++params[1];
-  } else if (op == 'p' && at + 1 < capability.size() &&
-             (capability[at + 1] == '1' || capability[at + 1] == '2')) {
-    current = params[capability[at + 1] - '1'];
-    return at + 2;
-  } else if (op == 'd') {
-    out += std::to_string(current);
-  } else {
-    return std::string_view::npos;
-  }
-  return at + 1;
-}
-
-}  // namespace
-
-std::optional<std::string> expandCapability(std::string_view capability, int first, int second) {
-  int params[2] = {first, second};
-  int current = 0;
-  std::string out;
-  for (size_t at = 0; at < capability.size();) {
-    if (capability[at] != '%') {
-      out += capability[at++];
-      continue;
-    }
-    if (at + 1 == capability.size()) return std::nullopt;
-    at = expandOperator(capability, at + 1, params, current, out);
-    if (at == std::string_view::npos) return std::nullopt;
-  }
-  return out;
-}
-
-std::string withoutPadding(std::string_view capability) {
-  std::string out;
-  for (size_t at = 0; at < capability.size(); ++at) {
-    if (capability.substr(at, 2) == "$<") {
-      const size_t close = capability.find('>', at);
-      if (close != std::string_view::npos) {
-        at = close;
-        continue;
-      }
-    }
-    out += capability[at];
-  }
-  return out;
-}
-
-// The one-byte strings are built from a character: assigning such short
-// literals trips a false -Wrestrict in g++ 12's optimised builds.
-TermCaps TermCaps::xterm() {
-  TermCaps caps;
-  caps.clear = "\x1b[H\x1b[2J";
-  caps.clearToEol = "\x1b[K";
-  caps.hideCursor = "\x1b[?25l";
-  caps.showCursor = "\x1b[?12l\x1b[?25h";
-  caps.home = "\x1b[H";
-  caps.carriageReturn = std::string(1, '\r');
-  caps.up1 = "\x1b[A";
-  caps.down1 = std::string(1, '\n');
-  caps.right1 = "\x1b[C";
-  caps.left1 = std::string(1, '\b');
-  caps.scrollForward = std::string(1, '\n');
-  caps.moveTo = "\x1b[%i%p1%d;%p2%dH";
-  caps.up = "\x1b[%p1%dA";
-  caps.down = "\x1b[%p1%dB";
-  caps.right = "\x1b[%p1%dC";
-  caps.left = "\x1b[%p1%dD";
-  caps.toColumn = "\x1b[%i%p1%dG";
-  caps.toRow = "\x1b[%i%p1%dd";
-  caps.cursorShape = "\x1b[%p1%d q";
-  return caps;
-}
-
-TermCaps TermCaps::load(const char* term) {
-  TermCaps caps = xterm();
-  if (term == nullptr || *term == '\0') return caps;
-  caps.fromTerminfo = readTerminfo(term, caps);
-  // The Linux console takes the blank of DECSCUSR for the end of the
-  // sequence and prints the "q"; it keeps its own cursor shape.
-  if (startsWith(term, "linux")) caps.cursorShape.clear();
-  return caps;
-}
-
-}  // namespace platform
-
-#ifdef BC_HAVE_TERMINFO
-// term.h defines a macro for every capability name (columns, lines, ...), so
-// it comes last, after every other use of such words in this file.
-#include <term.h>
-
-namespace platform {
-namespace {
-
-struct PlainCap {
+struct CapField {
   const char* name;
   std::string TermCaps::*field;
-};
-
-struct ParamCap {
-  const char* name;
-  std::string TermCaps::*field;
-  int params;
 };
 
 struct KeyCap {
@@ -134,21 +23,36 @@ struct KeyCap {
   KeyEvent key;
 };
 
-constexpr PlainCap kPlainCaps[] = {
-    {"clear", &TermCaps::clear},       {"el", &TermCaps::clearToEol},
-    {"civis", &TermCaps::hideCursor},  {"cnorm", &TermCaps::showCursor},
-    {"home", &TermCaps::home},         {"cr", &TermCaps::carriageReturn},
-    {"cuu1", &TermCaps::up1},          {"cud1", &TermCaps::down1},
-    {"cuf1", &TermCaps::right1},       {"cub1", &TermCaps::left1},
+// Expanded and stripped of padding once, when the entry is read.
+constexpr CapField kPlainCaps[] = {
+    {"clear", &TermCaps::clear},
+    {"el", &TermCaps::clearToEol},
+    {"civis", &TermCaps::hideCursor},
+    {"cnorm", &TermCaps::showCursor},
+    {"home", &TermCaps::home},
+    {"cr", &TermCaps::carriageReturn},
+    {"cuu1", &TermCaps::up1},
+    {"cud1", &TermCaps::down1},
+    {"cuf1", &TermCaps::right1},
+    {"cub1", &TermCaps::left1},
     {"ind", &TermCaps::scrollForward},
+    {"sgr0", &TermCaps::resetAttributes},
 };
 
-constexpr ParamCap kParamCaps[] = {
-    {"cup", &TermCaps::moveTo, 2}, {"cuu", &TermCaps::up, 1},
-    {"cud", &TermCaps::down, 1},   {"cuf", &TermCaps::right, 1},
-    {"cub", &TermCaps::left, 1},   {"hpa", &TermCaps::toColumn, 1},
-    {"vpa", &TermCaps::toRow, 1},  {"Ss", &TermCaps::cursorShape, 1},
+// Kept as they are, for expand() with the parameters of each use.
+constexpr CapField kParamCaps[] = {
+    {"cup", &TermCaps::moveTo},       {"cuu", &TermCaps::up},
+    {"cud", &TermCaps::down},         {"cuf", &TermCaps::right},
+    {"cub", &TermCaps::left},         {"hpa", &TermCaps::toColumn},
+    {"vpa", &TermCaps::toRow},        {"setaf", &TermCaps::foreground},
+    {"setab", &TermCaps::background}, {"Ss", &TermCaps::cursorShape},
 };
+
+// DECSCUSR, which xterm and the terminals that take its name know even where
+// their entry leaves Ss out (kitty's xterm-kitty).
+constexpr char kDecscusr[] = "\x1b[%p1%d q";
+// The Linux console's cursor size (its "softcursor" sequence).
+constexpr char kLinuxCursorSize[] = "\x1b[?%p1%dc";
 
 KeyEvent ctrlKey(Key key) {
   KeyEvent event{key, 0};
@@ -186,49 +90,120 @@ const KeyCap kKeyCaps[] = {
     {"kNXT5", ctrlKey(Key::ctrlPageDown)},
 };
 
-// The string of a capability, or nothing when the entry lacks it.
-std::optional<std::string> lookUp(const char* name) {
+bool startsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// tputs hands the bytes out one at a time to a function of one character,
+// with no word of where they go: this names the string of the one call in
+// progress. Set and cleared around that call only.
+std::string* tputsTarget = nullptr;
+
+int putIntoTarget(int c) {
+  tputsTarget->push_back(static_cast<char>(c));
+  return c;
+}
+
+// The bytes of an expanded string as tputs sends them: padding taken out
+// (no delay is asked of a terminal without a line speed).
+std::string withPaddingDone(const char* expanded) {
+  std::string out;
+  tputsTarget = &out;
+  tputs(expanded, 1, putIntoTarget);
+  tputsTarget = nullptr;
+  return out;
+}
+
+// The string of a capability in the current entry, or null when it lacks it.
+const char* lookUp(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return std::nullopt;
-  return withoutPadding(value);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
+  return value;
 }
 
 void readStrings(TermCaps& caps) {
-  for (const PlainCap& cap : kPlainCaps) {
-    if (auto value = lookUp(cap.name); value && !value->empty()) caps.*cap.field = *value;
+  for (const CapField& cap : kPlainCaps) {
+    if (const char* value = lookUp(cap.name)) caps.*cap.field = withPaddingDone(value);
   }
-  // A string with an operator the expander does not know keeps the xterm one.
-  for (const ParamCap& cap : kParamCaps) {
-    auto value = lookUp(cap.name);
-    if (value && expandCapability(*value, 1, 1)) caps.*cap.field = *value;
+  for (const CapField& cap : kParamCaps) {
+    if (const char* value = lookUp(cap.name)) caps.*cap.field = value;
   }
+  caps.colours = std::max(tigetnum("colors"), 0);
   for (const KeyCap& cap : kKeyCaps) {
     // Only escape sequences: single bytes are the decoder's own business.
-    auto value = lookUp(cap.name);
-    if (value && value->size() > 1 && (*value)[0] == '\x1b')
-      caps.keys.emplace_back(*value, cap.key);
+    const char* value = lookUp(cap.name);
+    if (value != nullptr && std::strlen(value) > 1 && value[0] == '\x1b')
+      caps.keys.emplace_back(value, cap.key);
   }
 }
 
-bool readTerminfo(const char* term, TermCaps& caps) {
+// The cursor's shape where the entry has no Ss: DECSCUSR for xterm's kin,
+// the size sequence on the Linux console, nothing elsewhere.
+void chooseCursorShape(const char* term, TermCaps& caps) {
+  if (!caps.cursorShape.empty()) return;
+  if (startsWith(term, "xterm")) caps.cursorShape = kDecscusr;
+  if (startsWith(term, "linux")) caps.cursorSize = kLinuxCursorSize;
+}
+
+void deleteEntry(void* entry) {
+  del_curterm(static_cast<TERMINAL*>(entry));
+}
+
+}  // namespace
+
+// The one-byte strings are built from a character: assigning such short
+// literals trips a false -Wrestrict in g++ 12's optimised builds.
+TermCaps TermCaps::xterm() {
+  TermCaps caps;
+  caps.clear = "\x1b[H\x1b[2J";
+  caps.clearToEol = "\x1b[K";
+  caps.hideCursor = "\x1b[?25l";
+  caps.showCursor = "\x1b[?12l\x1b[?25h";
+  caps.home = "\x1b[H";
+  caps.carriageReturn = std::string(1, '\r');
+  caps.up1 = "\x1b[A";
+  caps.down1 = std::string(1, '\n');
+  caps.right1 = "\x1b[C";
+  caps.left1 = std::string(1, '\b');
+  caps.scrollForward = std::string(1, '\n');
+  caps.resetAttributes = "\x1b[m";
+  caps.moveTo = "\x1b[%i%p1%d;%p2%dH";
+  caps.up = "\x1b[%p1%dA";
+  caps.down = "\x1b[%p1%dB";
+  caps.right = "\x1b[%p1%dC";
+  caps.left = "\x1b[%p1%dD";
+  caps.toColumn = "\x1b[%i%p1%dG";
+  caps.toRow = "\x1b[%i%p1%dd";
+  caps.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m";
+  caps.background = "\x1b[4%p1%dm";
+  caps.colours = 16;
+  caps.cursorShape = kDecscusr;
+  return caps;
+}
+
+TermCaps TermCaps::load(const char* term) {
+  if (term == nullptr || *term == '\0') return xterm();
   int error = 0;
-  if (setupterm(term, -1, &error) != 0) return false;  // 0 is OK
+  if (setupterm(term, -1, &error) != 0) return xterm();  // 0 is OK
+  TermCaps caps;
+  caps.fromTerminfo = true;
+  caps.entry_ = std::shared_ptr<void>(cur_term, deleteEntry);
   readStrings(caps);
-  del_curterm(cur_term);
-  return true;
+  chooseCursorShape(term, caps);
+  set_curterm(nullptr);
+  return caps;
 }
 
-}  // namespace
-}  // namespace platform
-
-#else
-
-namespace platform {
-namespace {
-bool readTerminfo(const char*, TermCaps&) {
-  return false;
+// tiparm works from the string alone; tputs reads the padding rules of the
+// current entry, so the entry the string came from is made current for it.
+std::string TermCaps::expand(const std::string& capability, int first, int second) const {
+  if (capability.empty()) return {};
+  TERMINAL* const previous = set_curterm(static_cast<TERMINAL*>(entry_.get()));
+  const char* expanded = tiparm(capability.c_str(), first, second);
+  std::string out;
+  if (expanded != nullptr) out = entry_ ? withPaddingDone(expanded) : std::string(expanded);
+  set_curterm(previous);
+  return out;
 }
-}  // namespace
-}  // namespace platform
 
-#endif
+}  // namespace platform

@@ -1,12 +1,13 @@
 #pragma once
 // The control strings of the terminal the program runs on: cursor moves,
-// clearing, cursor visibility and shape, and the sequences its keys send.
-// They come from the terminfo entry named by TERM; whatever the entry lacks
-// (or the whole set, when TERM is unset or unknown) is the xterm string.
+// clearing, cursor visibility and shape, attributes and colours, and the
+// sequences its keys send. They come from the terminfo entry named by TERM,
+// and only from it: what the entry lacks, the program does without. The
+// xterm strings stand in for the whole set only when TERM is unset or names
+// no entry.
 
-#include <optional>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,8 @@
 namespace platform {
 
 struct TermCaps {
-  // Plain strings.
+  // Plain strings, padding already taken out; empty where the terminal
+  // lacks them.
   std::string clear;       // clear the screen and home the cursor
   std::string clearToEol;  // blank from the cursor to the end of the row
   std::string hideCursor;
@@ -24,31 +26,42 @@ struct TermCaps {
   std::string carriageReturn;
   std::string up1, down1, right1, left1;  // one cell; down1 never scrolls here
   std::string scrollForward;              // at the bottom row: the whole screen up one row
-  // Strings with parameters, in terminfo's notation (%i, %p1, %p2, %d).
+  std::string resetAttributes;            // every attribute off, default colours
+  // Strings with parameters, in terminfo's notation, for expand().
   std::string moveTo;  // row, column, both from 0
   std::string up, down, right, left;
-  std::string toColumn;  // column from 0
-  std::string toRow;     // row from 0
-  // The DECSCUSR-style shape string with one parameter, or empty when the
-  // terminal has no way to change the cursor's shape.
+  std::string toColumn;    // column from 0
+  std::string toRow;       // row from 0
+  std::string foreground;  // ANSI colour number
+  std::string background;
+  int colours = 0;  // how many colours foreground and background know
+  // The DECSCUSR-style shape string with one parameter (4 underline, 2 block,
+  // 0 the terminal's own), or empty when the terminal has none.
   std::string cursorShape;
+  // The Linux console's own cursor size string (2 underline, 4 half block),
+  // which showCursor resets to the console's default; empty elsewhere.
+  std::string cursorSize;
   // Sequences of the keys, as terminfo knows them for this terminal.
   std::vector<std::pair<std::string, console::KeyEvent>> keys;
-  // Whether the strings came from a terminfo entry rather than the fallback.
+  // Whether the strings came from a terminfo entry rather than the xterm set.
   bool fromTerminfo = false;
 
-  // The xterm strings, used for whatever terminfo does not give; so every
-  // string but cursorShape is always there.
+  // Whether the terminal can put the cursor anywhere: without that it cannot
+  // show the game's screen.
+  bool canAddressCursor() const { return !moveTo.empty(); }
+  // A string with parameters filled in by terminfo's own expansion, padding
+  // taken out; empty when `capability` is.
+  std::string expand(const std::string& capability, int first, int second = 0) const;
+
+  // The xterm strings, for a TERM that is unset or unknown.
   static TermCaps xterm();
   // The strings for the terminal type `term` (null or empty: TERM unset).
   static TermCaps load(const char* term);
+
+ private:
+  // The loaded terminfo entry (a TERMINAL), current while a string is
+  // expanded; null for the xterm set.
+  std::shared_ptr<void> entry_;
 };
-
-// Expands a capability with up to two parameters. Knows %i, %p1, %p2, %d and
-// %%; nothing for any other operator, so that such a string is not used.
-std::optional<std::string> expandCapability(std::string_view capability, int first, int second = 0);
-
-// A capability string with terminfo's padding marks ($<5>) taken out.
-std::string withoutPadding(std::string_view capability);
 
 }  // namespace platform

@@ -106,6 +106,32 @@ void TtyKeyboard::waitForArrival(int timeoutMs, int queued) {
   ::close(set);
 }
 
+std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
+  decoded_.clear();
+  const int queued = queuedBytes();
+  if (queued > 0) {
+    std::vector<unsigned char> bytes(static_cast<size_t>(queued));
+    const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
+    for (ssize_t i = 0; i < n; ++i)
+      decoder_.feed(bytes[static_cast<size_t>(i)], Clock::now(), decoded_);
+  } else if (readableWithoutBytes()) {
+    hangUp();
+  }
+  if (decoder_.pending() && Clock::now() >= decoder_.deadline()) {
+    decoder_.expire(Clock::now(), decoded_);
+  }
+  std::vector<console::KeyEvent> typed(keys_.begin(), keys_.end());
+  keys_.clear();
+  typed.insert(typed.end(), decoded_.begin(), decoded_.end());
+  return typed;
+}
+
+// A terminal that reads as ready with nothing queued has hung up.
+bool TtyKeyboard::readableWithoutBytes() const {
+  pollfd fds{fd_, POLLIN, 0};
+  return ::poll(&fds, 1, 0) > 0 && (fds.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void TtyKeyboard::watch(int fd, std::function<void()> onReady) {
   watched_.push_back(Watched{fd, std::move(onReady)});
 }

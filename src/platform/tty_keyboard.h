@@ -34,6 +34,10 @@ class TtyKeyboard : public console::KeySource {
   // Watches the terminal's queue without reading it: returns when bytes
   // arrive on an empty queue or the queue grows, or at the limit.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
+  // Reads all that the terminal has queued, and gives it decoded with the
+  // keys held before it. Unlike readKey() this empties the terminal's queue:
+  // for the keys typed while output waits on a reader that never comes.
+  std::vector<console::KeyEvent> takeTyped() override;
 
   // Runs before every wait that may block, to send the frame the player
   // should see while the program waits.
@@ -57,6 +61,7 @@ class TtyKeyboard : public console::KeySource {
   Woken waitFor(int timeoutMs, short terminalEvents);
   void waitForArrival(int timeoutMs, int queued);
   int queuedBytes() const;
+  bool readableWithoutBytes() const;
   [[noreturn]] void hangUp();
 
   int fd_;

@@ -61,6 +61,27 @@ struct Keyboard {
   std::optional<console::WatchedKeys> watched;
 };
 
+// Keys typed while standard output waits for a reader (a full pipe) are
+// kept for the editor, so that the player is never stuck: a break among
+// them gives the write up, and the editor then reads the break. Set for the
+// run of the game only, since the keyboard goes with it.
+class KeysWhileWriting {
+ public:
+  KeysWhileWriting(console::ByteOutput* output, console::WatchedKeys* keys) : output_(output) {
+    if (output_ != nullptr && keys != nullptr) {
+      output_->setKeysWhileWaiting([keys] { return keys->keepTyped(); });
+    }
+  }
+  ~KeysWhileWriting() {
+    if (output_ != nullptr) output_->setKeysWhileWaiting({});
+  }
+  KeysWhileWriting(const KeysWhileWriting&) = delete;
+  KeysWhileWriting& operator=(const KeysWhileWriting&) = delete;
+
+ private:
+  console::ByteOutput* output_;
+};
+
 void writeNo87(const console::Devices& devices, const Environment& environment) {
   if (!environment.no87) return;
   const std::string message = no87Message(*environment.no87);
@@ -86,6 +107,7 @@ ProgramEnd startProgram(const console::Devices& devices, const Environment& envi
   writeNo87(devices, environment);
   console::Console console(devices);
   Keyboard keyboard(devices, console);
+  const KeysWhileWriting keysWhileWriting(devices.output, keyboard.keys());
   console::Devices watched = devices;
   watched.keys = keyboard.keys();
   console::LineInput input(watched, [&keyboard] {
@@ -104,6 +126,8 @@ ProgramEnd startProgram(const console::Devices& devices, const Environment& envi
     } catch (const console::WayOut& way) {
       if (way.kind == console::WayOutKind::restart) continue;
       const int status = takeWayOut(way, exits);
+      // The last output goes while keys may still give its write up.
+      devices.output->flush();
       return {status, console.state().cursorRow, console.state().cursorColumn};
     }
   }

@@ -260,4 +260,42 @@ TEST(KeyWatcher, ClosingWaitLimitAndQueue) {
   }
 }
 
+// Keys taken while a write waits: through the watcher, kept for the readers
+// in order, with a break among them reported.
+TEST(KeyWatcher, KeysTakenMeanwhileAreKeptInOrderAndABreakIsReported) {
+  struct Case {
+    const char* name;
+    std::vector<KeyEvent> typed;
+    bool breaks;
+    std::vector<KeyEvent> read;  // what the readers then get
+  };
+  const KeyEvent ctrlC = typed('\x03');
+  const Case cases[] = {
+      {"a break after keys",
+       {typed('1'), typed('2'), ctrlC},
+       true,
+       {typed('1'), typed('2'), ctrlC}},
+      {"no break", {typed('1'), typed('2')}, false, {typed('1'), typed('2')}},
+      {"Ctrl-Break", {press(Key::ctrlBreak, true)}, true, {press(Key::ctrlBreak, true)}},
+      {"the watcher swallows a pause request", {kCtrlNumLock, typed('1')}, false, {typed('1')}},
+      {"a release breaks nothing",
+       {KeyEvent{Key::ctrlBreak, 0, true, false, true}},
+       false,
+       {KeyEvent{Key::ctrlBreak, 0, true, false, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::ScriptedKeys source;
+    source.keys.assign(c.typed.begin(), c.typed.end());
+    source.later = {typed('z')};  // typed after the write, read last
+    KeyWatchState state;
+    bool printerEcho = false;
+    console::WatchedKeys keys(source, state, printerEcho);
+    EXPECT_EQ(keys.keepTyped(), c.breaks);
+    EXPECT_TRUE(source.keys.empty());
+    for (const KeyEvent& expected : c.read) EXPECT_EQ(keys.readKeyOnly(), expected);
+    EXPECT_EQ(keys.readKeyOnly(), typed('z'));
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "support/fake_devices.h"
@@ -26,11 +27,12 @@ using support::VtModel;
 // every frame it sends.
 class Harness {
  public:
-  Harness(int columns, int rows, const Codeset& codeset = Codeset::utf8())
+  Harness(int columns, int rows, const Codeset& codeset = Codeset::utf8(),
+          const TermCaps& caps = TermCaps::xterm())
       : screen(columns, rows),
         codeset_(codeset),
         file_(std::tmpfile()),
-        renderer(screen, fileno(file_), codeset_, TermCaps::xterm()),
+        renderer(screen, fileno(file_), codeset_, caps),
         vt_(columns, rows, codeset.isUtf8()) {}
   ~Harness() { std::fclose(file_); }
 
@@ -433,11 +435,52 @@ TEST(Renderer, AttributeIsSentOnlyWhereItChanges) {
   write(h.screen, 3, 3, "dd");
   const std::string frame = h.present();
   EXPECT_TRUE(h.showsModel());
-  EXPECT_EQ(count(frame, "\x1b[0;93;44m"),
-            1u);                                 // yellow on blue, once for both runs
-  EXPECT_EQ(count(frame, "\x1b[0;30;47m"), 1u);  // black on grey
-  EXPECT_EQ(count(frame, "\x1b[m"),
-            2u);  // before clearing, and back to default for "dd"
+  // sgr0, then the colours: yellow on blue once for both runs, black on grey.
+  EXPECT_EQ(count(frame, "\x1b[m\x1b[93m\x1b[44m"), 1u);
+  EXPECT_EQ(count(frame, "\x1b[m\x1b[30m\x1b[47m"), 1u);
+  // Those two, before clearing, and back to default for "dd".
+  EXPECT_EQ(count(frame, "\x1b[m"), 4u);
+}
+
+// The sequences of terminals other than xterm, as their entries give them.
+TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
+  struct Case {
+    const char* term;
+    std::vector<std::string> expected;  // in this order in the bytes
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      // vt52: cup of characters, and no CSI at all: no colours, no cursor
+      // visibility or shape.
+      {"vt52", {"\x1bH\x1bJ", "\x1bY##", "ab", "\x1b" "D", "\r\x1b" "B"}, {"\x1b["}},
+      // The Linux console: the half block for insert mode after cnorm, the
+      // underline after it; at the end cnorm alone, for its own size.
+      {"linux", {"\x1b[?25h\x1b[?0c\x1b[?4c", "\x1b[?2c", "\x1b[?25h\x1b[?0c\x1b[m\x0f"}, {" q"}},
+      // kitty: DECSCUSR though its entry has no Ss, reset to 0 at the end.
+      {"xterm-kitty", {"\x1b[2 q", "\x1b[4 q", "\x1b[0 q"}, {"\x1b[?0c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TermCaps caps = TermCaps::load(c.term);
+    ASSERT_TRUE(caps.fromTerminfo) << "no terminfo entry";
+    Harness h(10, 6, Codeset::utf8(), caps);
+    write(h.screen, 4, 4, "ab", 0x1E);
+    showCursor(h.screen, 4, 6, CursorShape::block);
+    std::string bytes = h.present();
+    showCursor(h.screen, 4, 5, CursorShape::underline);
+    bytes += h.present();
+    bytes += h.finish(5, 1);
+    bytes += h.renderer.exitSequence();
+    size_t at = 0;
+    for (const std::string& part : c.expected) {
+      at = bytes.find(part, at);
+      ASSERT_NE(at, std::string::npos)
+          << testing::PrintToString(part) << " in order in " << testing::PrintToString(bytes);
+    }
+    for (const std::string& part : c.absent) {
+      EXPECT_EQ(bytes.find(part), std::string::npos) << testing::PrintToString(bytes);
+    }
+  }
 }
 
 TEST(Renderer, RepaintsIntoAResizedTerminalCutOrPadded) {

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "platform/terminal_platform.h"
-#include "platform/terminfo_caps.h"
 #include "platform/winch.h"
 #include "support/pty.h"
 #include "support/vt_model.h"
@@ -280,62 +279,6 @@ TEST(TerminalPlatform, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
   EXPECT_EQ(vt.cursorColumn(), 1);
   EXPECT_TRUE(vt.cursorVisible());
   EXPECT_EQ(vt.cursorShape(), 0);
-}
-
-TEST(TermCaps, ExpandsTheParametersItKnowsAndRefusesTheRest) {
-  struct Case {
-    const char* capability;
-    int first;
-    int second;
-    std::optional<std::string> expanded;
-  };
-  const Case cases[] = {
-      {"\x1b[%i%p1%d;%p2%dH", 0, 0, "\x1b[1;1H"},
-      {"\x1b[%i%p1%d;%p2%dH", 23, 79, "\x1b[24;80H"},
-      {"\x1b[%p1%dD", 12, 0, "\x1b[12D"},
-      {"\x1b[%p2%d;%p1%dR", 3, 4, "\x1b[4;3R"},
-      {"100%%", 0, 0, "100%"},
-      {"\x1b[%p1%{1}%+%dG", 1, 0, std::nullopt},  // arithmetic: not ours to do
-      {"\x1b[%p1%d%", 1, 0, std::nullopt},        // cut off
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::expandCapability(c.capability, c.first, c.second), c.expanded)
-        << testing::PrintToString(std::string(c.capability));
-  }
-  EXPECT_EQ(platform::withoutPadding("\x1b[H\x1b[J$<50>"), "\x1b[H\x1b[J");
-  EXPECT_EQ(platform::withoutPadding("\x1b[%i%p1%d;%p2%dH$<5/>x"), "\x1b[%i%p1%d;%p2%dHx");
-}
-
-TEST(TermCaps, UnknownOrMissingTerminalsFallBackToXterm) {
-  const platform::TermCaps xterm = platform::TermCaps::xterm();
-  for (const char* term : {static_cast<const char*>(nullptr), "", "no-such-terminal-here"}) {
-    const platform::TermCaps caps = platform::TermCaps::load(term);
-    EXPECT_FALSE(caps.fromTerminfo) << (term ? term : "(unset)");
-    EXPECT_EQ(caps.moveTo, xterm.moveTo);
-    EXPECT_EQ(caps.hideCursor, xterm.hideCursor);
-    EXPECT_EQ(caps.cursorShape, xterm.cursorShape);
-  }
-}
-
-TEST(TermCaps, TerminfoEntriesFillWhatTheyHave) {
-  const platform::TermCaps dumb = platform::TermCaps::load("dumb");
-  if (!dumb.fromTerminfo) GTEST_SKIP() << "built without terminfo, or no entry for dumb";
-  // dumb has no cursor addressing: plain positioning is xterm's.
-  EXPECT_EQ(dumb.moveTo, platform::TermCaps::xterm().moveTo);
-  EXPECT_EQ(dumb.clear, platform::TermCaps::xterm().clear);
-
-  const platform::TermCaps linuxConsole = platform::TermCaps::load("linux");
-  ASSERT_TRUE(linuxConsole.fromTerminfo);
-  EXPECT_EQ(linuxConsole.hideCursor, "\x1b[?25l\x1b[?1c");
-  EXPECT_EQ(linuxConsole.cursorShape, "") << "the Linux console would print the q";
-  const auto f1 = std::find_if(linuxConsole.keys.begin(), linuxConsole.keys.end(),
-                               [](const auto& key) { return key.second.key == console::Key::f1; });
-  ASSERT_NE(f1, linuxConsole.keys.end());
-  EXPECT_EQ(f1->first, "\x1b[[A");
-
-  const platform::TermCaps vt100 = platform::TermCaps::load("vt100");
-  ASSERT_TRUE(vt100.fromTerminfo);
-  EXPECT_EQ(vt100.moveTo, "\x1b[%i%p1%d;%p2%dH") << "padding taken out";
 }
 
 }  // namespace

@@ -93,4 +93,14 @@ TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
   ::rmdir(dir);
 }
 
+// With no terminal (as in CI, where TERM=dumb is common) a terminal type
+// without cursor addressing changes nothing.
+TEST(LifecycleProcess, DumbTerminalTypeWithoutATerminalChangesNothing) {
+  const ShellResult result =
+      runShell("printf '0\\r\\n' | TERM=dumb " + support::gameBinary() + " 2>&1; echo status=$?");
+  EXPECT_NE(result.output.find(std::string("Вы сдаётесь\r\n"_cp866.view())), std::string::npos)
+      << result.output;
+  EXPECT_TRUE(endsWith(result.output, "status=0\n")) << result.output;
+}
+
 }  // namespace

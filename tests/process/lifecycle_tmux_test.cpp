@@ -10,9 +10,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "support/full_pipe.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
 
@@ -275,6 +277,157 @@ TEST_F(LifecycleTmux, KeysHeldDownAtTheEnd) {
   pane_->type(burst);
   waitForStatus(0);
   expectSettingsAsBefore();
+}
+
+// The signals that end the game by default and are not among the usual
+// ones: the user, alarm and limit signals, a crash signal and a real-time
+// one, at the prompt and in the final wait. The game runs with a TERM whose
+// entry has a cursor shape (Ss), and the bytes it sends are recorded, so
+// that the shape is seen set at the prompt and reset to the terminal's own
+// at the end.
+TEST_F(LifecycleTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
+  struct Case {
+    int signal;
+    const char* name;
+  };
+  const Case cases[] = {
+      {SIGXCPU, "XCPU"}, {SIGUSR1, "USR1"},         {SIGALRM, "ALRM"},
+      {SIGILL, "ILL"},   {SIGRTMIN + 3, "RTMIN+3"},
+  };
+  const std::string bytes = path("bytes");
+  pane_->tmux({"pipe-pane", "-t", "test:main", "cat >>" + bytes});
+  for (const Case& c : cases) {
+    for (const bool finalWait : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (finalWait ? " in the final wait" : " at the prompt"));
+      ::unlink(path("after").c_str());
+      pane_->type("clear");
+      pane_->press("Enter");
+      pane_->waitFor([](const PaneRows& r) { return r[0] == "$"; });
+      ::truncate(bytes.c_str(), 0);
+      // No core files; a TERM with Ss.
+      start("sh -c 'ulimit -c 0; TERM=tmux-256color " + support::gameBinary() + "; exit $?'");
+      if (finalWait) {
+        pane_->type("0");
+        pane_->press("Enter");
+        pane_->waitForRow(6, "Вы сдаётесь");
+      }
+      signalGame(c.signal);
+      waitForStatus(128 + c.signal);
+      EXPECT_TRUE(pane_->cursor().visible);
+      expectSettingsAsBefore();
+      const std::string sent = support::fileText(bytes);
+      const size_t underline = sent.rfind("\x1b[4 q");
+      ASSERT_NE(underline, std::string::npos) << "the prompt's shape";
+      EXPECT_NE(sent.find("\x1b[0 q", underline), std::string::npos) << "the shape reset";
+    }
+  }
+}
+
+// Output to a full pipe that nobody reads, with the keyboard on the
+// terminal: the game waits in its first write, and keys typed meanwhile
+// still reach it.
+class FullPipeTmux : public LifecycleTmux {
+ protected:
+  void SetUp() override {
+    LifecycleTmux::SetUp();
+    if (IsSkipped()) return;
+    pipe_.emplace(path("out"));
+    ASSERT_TRUE(pipe_->ready()) << "cannot make a full pipe";
+    start(support::gameBinary() + " >" + pipe_->path());
+  }
+  void TearDown() override {
+    // A game that did not end would wait for ever: end it here.
+    if (!pane_) return;
+    if (const auto pid = support::processInTree(pane_->shellPid(), "bulls-and-cows")) {
+      if (*pid > 1) ::kill(*pid, SIGKILL);
+    }
+  }
+  // The prompt is the first thing written to the pipe, so none shows: wait
+  // for the shell to have started the game instead.
+  void start(const std::string& command) {
+    pane_->type("stty -g >" + path("before") + "; " + command + "; echo status=$?; stty -g >" +
+                path("after"));
+    pane_->press("Enter");
+    pane_->waitFor([&](const PaneRows&) {
+      return support::processInTree(pane_->shellPid(), "bulls-and-cows").has_value();
+    });
+  }
+
+  std::optional<support::FullPipe> pipe_;
+};
+
+TEST_F(FullPipeTmux, TheBreakKeyEndsTheGameWithTheKeysBeforeItKeptInOrder) {
+  pane_->type("12");
+  pane_->press("C-c");
+  const PaneRows after = waitForStatus(0);
+  // The editor took the keys typed before the break: they are echoed.
+  EXPECT_EQ(after[0].rfind("12", 0), 0u) << support::TmuxPane::dump(after);
+  EXPECT_TRUE(pane_->cursor().visible);
+  expectSettingsAsBefore();
+}
+
+TEST_F(FullPipeTmux, ASignalEndsTheGameAfterKeysWereTaken) {
+  pane_->type("12");
+  std::this_thread::sleep_for(milliseconds(200));
+  signalGame(SIGTERM);
+  waitForStatus(143);
+  EXPECT_TRUE(pane_->cursor().visible);
+  expectSettingsAsBefore();
+}
+
+// A terminal type without cursor addressing cannot show the game: when the
+// game would draw on it, it says so and leaves the terminal alone; with
+// both streams redirected it runs as ever.
+TEST_F(LifecycleTmux, ATerminalThatCannotMoveTheCursorIsRefused) {
+  const std::string refusal =
+      "bulls-and-cows: the terminal type \"dumb\" cannot move the cursor, so the game cannot be "
+      "shown on it; run it in a full terminal (TERM=xterm, for instance), or redirect both "
+      "standard input and standard output\n";
+  struct Case {
+    const char* streams;
+    int status;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"", 1, true},
+      {" <lines", 1, true},
+      {" >out", 1, true},
+      {" </dev/null >out", 255, false},  // past the end of its input
+  };
+  {
+    std::ofstream lines(path("lines"), std::ios::binary);
+    lines << "0\r\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.streams);
+    ::unlink(path("after").c_str());
+    pane_->type("clear; cd " + pane_->dir() + "; stty -g >before; TERM=dumb " +
+                support::gameBinary() + c.streams + " 2>err; echo status=$?; stty -g >after");
+    pane_->press("Enter");
+    waitForStatus(c.status);
+    EXPECT_EQ(support::fileText(path("err")), c.refused ? refusal : "");
+    expectSettingsAsBefore();
+  }
+}
+
+// vt52 knows no CSI: the game draws with its own sequences alone, to the
+// last byte of the way out.
+TEST_F(LifecycleTmux, Vt52GetsNoCsiByte) {
+  const std::string bytes = path("bytes");
+  pane_->tmux({"pipe-pane", "-t", "test:main", "cat >>" + bytes});
+  pane_->type("stty -g >" + path("before") + "; TERM=vt52 " + support::gameBinary() +
+              "; echo status=$?; stty -g >" + path("after"));
+  pane_->press("Enter");
+  pane_->waitFor(
+      [&](const PaneRows&) { return support::fileText(bytes).find("\x1bY") != std::string::npos; });
+  pane_->type("12");
+  pane_->waitFor(
+      [&](const PaneRows&) { return support::fileText(bytes).find("12") != std::string::npos; });
+  signalGame(SIGTERM);
+  waitForStatus(143);
+  expectSettingsAsBefore();
+  const std::string sent = support::fileText(bytes);
+  EXPECT_EQ(sent.find("\x1b["), std::string::npos) << testing::PrintToString(sent);
 }
 
 }  // namespace
