@@ -12,8 +12,12 @@
 #include <sstream>
 #include <thread>
 
+#include "console/console.h"
+#include "console/key_watcher.h"
+#include "console/read_line.h"
 #include "platform/process.h"
 #include "platform/standard_printer.h"
+#include "support/fake_devices.h"
 #include "support/temp_dir.h"
 #include "values/cp866.h"
 
@@ -28,8 +32,8 @@ constexpr milliseconds kExitLimit(5000);
 
 // A fake `lp` in a temporary folder. Each run records, under its process id,
 // its arguments, its signal mask and ignored signals, its process group and
-// where its standard output and standard error go, then runs `body` with $d the folder; the default body
-// keeps the job's text as $d/PID.job.
+// where its standard output and standard error go, then runs `body` with $d the folder; the default
+// body keeps the job's text as $d/PID.job.
 class FakeSpooler {
  public:
   explicit FakeSpooler(const std::string& body = "cat > \"$d/$$.job\"") {
@@ -44,7 +48,7 @@ class FakeSpooler {
                    "grep -E '^(SigBlk|SigIgn)' /proc/$$/status > \"$d/$$.signals\"\n"
                    "cut -d' ' -f5 /proc/$$/stat > \"$d/$$.group\"\n"
                    "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)\n"
-               "echo \"$o ${e%%:*}\" > \"$d/$$.output\"\n" +
+                   "echo \"$o ${e%%:*}\" > \"$d/$$.output\"\n" +
                    body + "\n",
                0755);
   }
@@ -251,6 +255,41 @@ TEST(SpoolerPrinter, WritesNeverWaitForASlowSpooler) {
   const auto again = Clock::now();
   EXPECT_FALSE(overfull.write(std::string(2 * platform::SpoolJob::kMaxPending, 'x')));
   EXPECT_LT(Clock::now() - again, milliseconds(500));
+}
+
+// Line input over a scripted keyboard with the key watcher in front of it and
+// the spooler as the printer: Ctrl-PrtSc switches the copy on and off.
+TEST(SpoolerPrinter, SwitchingTheCopyOffDuringLineInputHandsOverTheJob) {
+  const console::KeyEvent ctrlPrtSc{console::Key::printScreen, 0, true, false, false};
+  const auto typed = [](std::string_view cp866) {
+    std::vector<console::KeyEvent> keys;
+    for (char c : cp866) keys.push_back(console::characterKey(static_cast<console::Byte>(c)));
+    return keys;
+  };
+  FakeSpooler lp;
+  SpoolerPrinter printer(lp.program());
+  support::FakeMachine machine;
+  console::Devices devices = machine.devices();
+  devices.printer = &printer;
+  console::Console console(devices);
+  console::KeyWatchState state;
+  console::WatchedKeys keys(machine.keys, state, console.state().printerEcho, &printer);
+  devices.keys = &keys;
+  console::LineInput input(devices, [&keys] { keys.pollKeyRequests(); });
+
+  std::vector<console::KeyEvent> script = {ctrlPrtSc};
+  for (const auto& key : typed("бык 12\r"_cp866.view())) script.push_back(key);
+  script.push_back(ctrlPrtSc);
+  for (const auto& key : typed("3\r")) script.push_back(key);
+  machine.keys.later.assign(script.begin(), script.end());
+  console::readLine(console, input, {}, {});
+  console::readLine(console, input, {}, {});
+
+  ASSERT_TRUE(lp.waitForLastEnd()) << "the job is handed over when the copy is switched off";
+  EXPECT_EQ(printer.finish(kExitLimit), std::nullopt);
+  // The second prompt is still output of the first period; the line typed
+  // after the switch is not.
+  EXPECT_EQ(lp.jobs(), std::vector<std::string>{"бык 12\r\n? "});
 }
 
 TEST(StandardPrinter, WithoutLpTheFirstDeviceThatOpensGetsTheRawBytes) {
