@@ -108,6 +108,10 @@ struct Step {
   bool off = false;
   std::string bytes;
 };
+// A line as the printer copy gets it.
+std::string line(std::string_view cp866) {
+  return std::string(cp866) + "\r\n";
+}
 Step put(std::string_view bytes) {
   return {false, std::string(bytes)};
 }
@@ -131,11 +135,11 @@ TEST(SpoolerPrinter, EachPeriodThatWritesIsOneUtf8Job) {
   };
   const Case cases[] = {
       {"two periods, two jobs, CR LF kept",
-       {put("Быки: 2 \r\n"_cp866.view()), kOff, put("Коровы: 1 \r\n"_cp866.view()), kOff},
+       {put(line("Быки: 2 "_cp866.view())), kOff, put(line("Коровы: 1 "_cp866.view())), kOff},
        {"Быки: 2 \r\n", "Коровы: 1 \r\n"}},
       {"an empty period is no job", {kOff, put("1"), put("2\r\n"), kOff, kOff}, {"12\r\n"}},
       {"the copy still on at exit ends its job there",
-       {put("Вы сдаётесь\r\n"_cp866.view())},
+       {put(line("Вы сдаётесь"_cp866.view()))},
        {"Вы сдаётесь\r\n"}},
       {"control codes stay, the upper half becomes its characters",
        {put("\t\f\x07|"), put("\xB0\xDB\xF0\xFC\xFF"), kOff},
@@ -277,8 +281,10 @@ TEST(SpoolerPrinter, SwitchingTheCopyOffDuringLineInputHandsOverTheJob) {
   devices.keys = &keys;
   console::LineInput input(devices, [&keys] { keys.pollKeyRequests(); });
 
+  static constexpr auto kLine = "бык 12"_cp866;
   std::vector<console::KeyEvent> script = {ctrlPrtSc};
-  for (const auto& key : typed("бык 12\r"_cp866.view())) script.push_back(key);
+  for (const auto& key : typed(kLine.view())) script.push_back(key);
+  script.push_back(console::characterKey(13));
   script.push_back(ctrlPrtSc);
   for (const auto& key : typed("3\r")) script.push_back(key);
   machine.keys.later.assign(script.begin(), script.end());
@@ -295,7 +301,8 @@ TEST(SpoolerPrinter, SwitchingTheCopyOffDuringLineInputHandsOverTheJob) {
 TEST(StandardPrinter, WithoutLpTheFirstDeviceThatOpensGetsTheRawBytes) {
   support::TempDir dir;
   dir.write("lp0", "");
-  const std::string bytes(" Быки\r\n"_cp866.view());
+  static constexpr auto kLine = "Быки"_cp866;
+  const std::string bytes = line(kLine.view());
   platform::StandardPrinter device(std::nullopt, {dir.file("usb/lp0"), dir.file("lp0")});
   EXPECT_TRUE(device.write(bytes));
   EXPECT_EQ(support::readFile(dir.file("lp0")), bytes);
