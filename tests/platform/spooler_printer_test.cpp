@@ -32,25 +32,24 @@ constexpr milliseconds kExitLimit(5000);
 
 // A fake `lp` in a temporary folder. Each run records, under its process id,
 // its arguments, its signal mask and ignored signals, its process group and
-// where its standard output and standard error go, then runs `body` with $d the folder; the default
-// body keeps the job's text as $d/PID.job.
+// where its standard output and standard error go, then runs `body` with $d
+// the folder; the default body keeps the job's text as $d/PID.job.
 class FakeSpooler {
  public:
   explicit FakeSpooler(const std::string& body = "cat > \"$d/$$.job\"") {
     platform::ignoreBrokenPipe();  // as the game does
-    dir_.write("lp",
-               "#!/bin/sh\n"
-               "d='" +
-                   dir_.path() +
-                   "'\n"
-                   "echo $$ >> \"$d/pids\"\n"
-                   "printf '%s\\n' \"$@\" > \"$d/$$.args\"\n"
-                   "grep -E '^(SigBlk|SigIgn)' /proc/$$/status > \"$d/$$.signals\"\n"
-                   "cut -d' ' -f5 /proc/$$/stat > \"$d/$$.group\"\n"
-                   "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)\n"
-                   "echo \"$o ${e%%:*}\" > \"$d/$$.output\"\n" +
-                   body + "\n",
-               0755);
+    // The signals are read by the shell itself, first: it blocks them all
+    // while it forks a command.
+    const std::string record = R"(
+while read -r k v; do case $k in SigBlk:|SigIgn:) echo $k $v;; esac; done \
+  < /proc/$$/status > "$d/$$.signals"
+echo $$ >> "$d/pids"
+printf '%s\n' "$@" > "$d/$$.args"
+cut -d' ' -f5 /proc/$$/stat > "$d/$$.group"
+o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)
+echo "$o ${e%%:*}" > "$d/$$.output"
+)";
+    dir_.write("lp", "#!/bin/sh\nd='" + dir_.path() + "'" + record + body + "\n", 0755);
   }
   // Ends every run that is still going: they are this process's children
   // until reaped, so their ids are still theirs.
@@ -179,7 +178,7 @@ TEST(SpoolerPrinter, LpRunsWithFixedArgumentsInItsOwnGroupWithDefaultSignals) {
   EXPECT_EQ(lp.recorded("args"), "-s\n-t\nbulls-and-cows\n");
   // glibc keeps its two reserved signals (32, 33) ignored in a child it
   // spawns; no program can use them, and every other signal is as expected.
-  EXPECT_EQ(lp.recorded("signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000180000000\n");
+  EXPECT_EQ(lp.recorded("signals"), "SigBlk: 0000000000000000\nSigIgn: 0000000180000000\n");
   EXPECT_EQ(lp.recorded("group"), std::to_string(lp.pids().at(0)) + "\n");
   EXPECT_EQ(lp.recorded("output"), "/dev/null pipe\n") << "standard output, standard error";
 }
