@@ -4,11 +4,11 @@
 
 #include "console/devices.h"
 #include "platform/codeset_streams.h"
-#include "platform/device_printer.h"
 #include "platform/fd_streams.h"
 #include "platform/local_clock.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/standard_printer.h"
 #include "platform/terminal_platform.h"
 #include "program/command_line.h"
 #include "program/program.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   platform::FdInput input(0, &output);
   platform::StandardStreams streams(output, input, codeset);
   platform::LocalClock clock;
-  platform::DevicePrinter printer;
+  platform::StandardPrinter printer = platform::StandardPrinter::ofThisSystem();
   console::Screen screen(terminal.width(), terminal.rows());
   terminal.attach(screen);
   if (signals.fd() >= 0) {
@@ -76,5 +76,6 @@ int main(int argc, char** argv) {
   streams.finish();
   terminal.finish(end.cursorRow, end.cursorColumn);
   terminal.restore();
+  printer.finish();
   return end.exitStatus;
 }
