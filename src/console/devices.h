@@ -33,6 +33,11 @@ class ByteInput {
   virtual ~ByteInput() = default;
   // The next byte; nothing at the end of the input or on a read error.
   virtual std::optional<Byte> readByte() = 0;
+  // The bytes already read from the system and not yet handed out, without
+  // reading more; a source that keeps none gives nothing, and its bytes come
+  // through readByte() alone. skip() hands out `count` of them.
+  virtual std::string_view bytesWaiting() { return {}; }
+  virtual void skip(std::size_t count) { static_cast<void>(count); }
 };
 
 // The console keyboard, its bytes already decoded into keys.

@@ -15,4 +15,16 @@ std::optional<Byte> LineEndFilter::readByte() {
   return b;
 }
 
+std::string_view LineEndFilter::bytesWaiting() {
+  if (afterCarriageReturn_) return {};
+  const std::string_view bytes = source_.bytesWaiting();
+  std::size_t end = 0;
+  while (end < bytes.size() && bytes[end] != kCarriageReturn && bytes[end] != kLineFeed) ++end;
+  return bytes.substr(0, end);
+}
+
+void LineEndFilter::skip(std::size_t count) {
+  source_.skip(count);
+}
+
 }  // namespace console

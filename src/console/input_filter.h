@@ -16,6 +16,11 @@ class LineEndFilter : public ByteInput {
  public:
   explicit LineEndFilter(ByteInput& source) : source_(source) {}
   std::optional<Byte> readByte() override;
+  // The source's waiting bytes up to the first line end, which readByte()
+  // alone hands on; nothing while a line feed may still follow a carriage
+  // return.
+  std::string_view bytesWaiting() override;
+  void skip(std::size_t count) override;
 
  private:
   ByteInput& source_;

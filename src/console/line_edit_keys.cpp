@@ -158,6 +158,10 @@ bool typesCharacter(const KeyEvent& key) {
   return actionOf(key).run == kType.run;
 }
 
+bool typesCharacter(Byte code) {
+  return code >= kControlCodes.size() || kControlCodes[code].run == kType.run;
+}
+
 bool breaksInput(const KeyEvent& key) {
   return actionOf(key).run == kBreak.run;
 }

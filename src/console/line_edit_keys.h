@@ -22,6 +22,8 @@ enum class KeyOutcome : std::uint8_t {
 // codes 1, 4, 15, 16, 17, 19 and 22 to 26. These are collected into the
 // typed-ahead group instead of going through applyKey.
 bool typesCharacter(const KeyEvent& key);
+// The same for the character key with this code (a byte of redirected input).
+bool typesCharacter(Byte code);
 
 // Whether the key breaks the input (Ctrl-C, Ctrl-Break).
 bool breaksInput(const KeyEvent& key);

@@ -24,6 +24,7 @@ values::Text LineEditor::run() {
     const bool full = state_.group.size() == kMaxGroupLength;
     if (!state_.group.empty() && (full || !input_.keyWaiting())) putTypedAhead();
     if (readMayWait()) waitForKey();
+    if (takeWaitingCharacters()) continue;
     const std::optional<KeyEvent> key = input_.readKey();
     console_.showCursor(false, cursorShape());
     if (!key) endOfInput();
@@ -47,6 +48,24 @@ void LineEditor::waitForKey() {
   if (!input_.fromStream()) input_.pollKeyRequests();
   if (!silent_) console_.showCursor(true, cursorShape());
   console_.present();
+}
+
+// Redirected bytes already read that type characters join the group as one
+// run, as far as it has room: the same as reading them one at a time, since
+// none of them would put the group or wait.
+bool LineEditor::takeWaitingCharacters() {
+  const std::string_view waiting = input_.bytesWaiting();
+  const std::size_t room = kMaxGroupLength - state_.group.size();
+  std::size_t count = 0;
+  while (count < waiting.size() && count < room &&
+         typesCharacter(static_cast<Byte>(waiting[count]))) {
+    ++count;
+  }
+  if (count == 0) return false;
+  state_.group.append(waiting.substr(0, count));
+  input_.skip(count);
+  console_.showCursor(false, cursorShape());
+  return true;
 }
 
 void LineEditor::putTypedAhead() {

@@ -32,6 +32,7 @@ class LineEditor {
  private:
   bool readMayWait();
   void waitForKey();
+  bool takeWaitingCharacters();
   void putTypedAhead();
   bool handle(const KeyEvent& key);
   values::Text finish();

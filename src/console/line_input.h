@@ -26,6 +26,10 @@ class LineInput {
   // Flushes standard output, then takes the next key, waiting for it; nothing
   // at the end of redirected input or on a read error.
   std::optional<KeyEvent> readKey();
+  // Redirected bytes already read and waiting, up to the next line end,
+  // which can be taken as a run with skip(); nothing from the keyboard.
+  std::string_view bytesWaiting() { return stream_ ? stream_->bytesWaiting() : std::string_view(); }
+  void skip(std::size_t count) { stream_->skip(count); }
   // Called each time the editor finds no key waiting.
   void pollKeyRequests();
 

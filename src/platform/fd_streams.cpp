@@ -107,7 +107,11 @@ std::vector<WriteWatch> FdOutput::watchesWhileWaiting() {
 std::optional<console::Byte> FdInput::readByte() {
   if (used_ == filled_) {
     if (ended_) return std::nullopt;
-    if (flushFirst_ != nullptr) flushFirst_->flush();
+    // Output waits for the moment a read would wait: whoever feeds the
+    // input then sees every prompt before the game waits for its answer,
+    // and input that is already there (a file, lines typed ahead into a
+    // pipe) costs no write of its own.
+    if (flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
     waitForInput();
     ssize_t n;
     do {
@@ -126,6 +130,11 @@ std::optional<console::Byte> FdInput::readByte() {
 void FdInput::watch(int fd, std::function<void()> onReady) {
   watchedFd_ = fd;
   onWatchedReady_ = std::move(onReady);
+}
+
+bool FdInput::inputReady() const {
+  pollfd fds[1] = {{fd_, POLLIN, 0}};
+  return ::poll(fds, 1, 0) > 0;
 }
 
 // Sleeps until the input is readable (or at its end), acting on the watched

@@ -57,11 +57,16 @@ class FdOutput : public console::ByteOutput {
 // input, so that whoever reads it next finds it where the game stopped.
 class FdInput : public console::ByteInput {
  public:
-  // `flushFirst`, when given, is flushed before every read of the
-  // descriptor, so that whoever feeds the input sees every prompt first.
+  // `flushFirst`, when given, is flushed before a read of the descriptor
+  // that would wait, so that whoever feeds the input sees every prompt
+  // first; from a file, output goes out when its buffer fills and at exit.
   explicit FdInput(int fd, console::ByteOutput* flushFirst = nullptr)
       : fd_(fd), flushFirst_(flushFirst) {}
   std::optional<console::Byte> readByte() override;
+  std::string_view bytesWaiting() override {
+    return {reinterpret_cast<const char*>(block_ + used_), filled_ - used_};
+  }
+  void skip(size_t count) override { used_ += count; }
   // `held` more bytes, already handed out but not yet used by the reader
   // above (the start of a character), are given back with them.
   void giveBack(size_t held = 0);
@@ -71,6 +76,8 @@ class FdInput : public console::ByteInput {
 
  private:
   void waitForInput();
+  // Whether a read would return at once (bytes, the end, or an error).
+  bool inputReady() const;
 
   static constexpr size_t kBlock = 4096;
   int fd_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "program/program.h"
@@ -208,6 +209,74 @@ TEST(WholeGame, ShortDrawRestartsAndKeepsTheLowBits) {
   const std::string banner = "***************************** Быки и коровы"_cp866.str();
   EXPECT_NE(run.output.find(banner), run.output.rfind(banner)) << "the opening shows twice";
   EXPECT_TRUE(endsWith(run.output, "Вы угадали за 1 ход\r\n"_cp866.view()));
+}
+
+}  // namespace
+
+namespace {
+
+struct Outcome {
+  std::string output;
+  std::string screen;
+  int frames = 0;
+  int status = -1;
+};
+
+// A game on redirected input, whose bytes are taken in runs or one by one;
+// the output is a stream, or the screen with its frames.
+Outcome playWith(const std::string& input, bool byteByByte, bool outputIsStream) {
+  support::FakeMachine machine;
+  machine.outputIsStream = outputIsStream;
+  machine.inputIsStream = true;
+  machine.input = support::FakeInput(input);
+  machine.input.byteByByte = byteByByte;
+  Outcome outcome;
+  try {
+    outcome.status = program::startProgram(machine.devices(), {}).exitStatus;
+  } catch (const support::ScriptedKeys::Exhausted&) {
+    outcome.status = -2;  // the closing wait read a key: no key is scripted
+  }
+  outcome.output = machine.output.bytes;
+  for (int row = 1; row <= machine.screen.rows(); ++row) {
+    for (int column = 1; column <= machine.screen.width(); ++column) {
+      outcome.screen.push_back(static_cast<char>(machine.screen.cell(row, column).character));
+    }
+  }
+  outcome.frames = machine.display.frames;
+  return outcome;
+}
+
+// Random input with what the editor treats apart: digits, line ends, control
+// codes, quotes and commas, long lines, the give-up text.
+std::string randomInput(std::mt19937& random) {
+  static constexpr std::string_view kPieces[] = {"1234", "7641", "0",    "\r\n", "\r", "\n",
+                                                 "\x1b", "\b",   "\t",   "\"",   ",",  " ",
+                                                 "\x03", "\x7f", "\xa0", "9",    "x"};
+  std::string input;
+  const int pieces = static_cast<int>(random() % 60);
+  for (int i = 0; i < pieces; ++i) {
+    if (random() % 25 == 0) {
+      input.append(random() % 300, static_cast<char>('1' + random() % 9));
+    } else {
+      input.append(kPieces[random() % std::size(kPieces)]);
+    }
+  }
+  return input;
+}
+
+TEST(WholeGame, BytesTakenInRunsOrOneByOneGiveTheSameGame) {
+  std::mt19937 random(20261223);
+  for (int i = 0; i < 400; ++i) {
+    const std::string input = randomInput(random);
+    for (const bool outputIsStream : {true, false}) {
+      const Outcome runs = playWith(input, false, outputIsStream);
+      const Outcome bytes = playWith(input, true, outputIsStream);
+      ASSERT_EQ(runs.output, bytes.output) << testing::PrintToString(input);
+      ASSERT_EQ(runs.screen, bytes.screen) << testing::PrintToString(input);
+      ASSERT_EQ(runs.frames, bytes.frames) << testing::PrintToString(input);
+      ASSERT_EQ(runs.status, bytes.status) << testing::PrintToString(input);
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,11 @@ std::optional<console::Byte> FakeInput::readByte() {
   return static_cast<console::Byte>(bytes[next++]);
 }
 
+std::string_view FakeInput::bytesWaiting() {
+  if (byteByByte || next >= bytes.size()) return {};
+  return std::string_view(bytes).substr(next);
+}
+
 console::KeyEvent ScriptedKeys::readKey() {
   std::deque<console::KeyEvent>& from = keys.empty() ? later : keys;
   if (from.empty()) throw Exhausted();

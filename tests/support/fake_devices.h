@@ -25,13 +25,17 @@ struct FakeOutput : console::ByteOutput {
 };
 
 // Redirected standard input: gives `bytes` one by one, then nothing; `ended`
-// is set once a read finds the end.
+// is set once a read finds the end. Unless `byteByByte` is set, the bytes not
+// yet given also count as read and waiting, to be taken as runs.
 struct FakeInput : console::ByteInput {
   explicit FakeInput(std::string text = {}) : bytes(std::move(text)) {}
   std::optional<console::Byte> readByte() override;
+  std::string_view bytesWaiting() override;
+  void skip(std::size_t count) override { next += count; }
   std::string bytes;
   std::size_t next = 0;  // index of the next byte to give
   bool ended = false;
+  bool byteByByte = false;
 };
 
 // The keyboard. `keys` are typed ahead: waiting to be read. `later` are
