@@ -22,6 +22,12 @@ session_of() {
   [ "$1" != Z ] && echo "$4"
 }
 
+# The state letter in the text of a /proc/<pid>/stat.
+state_of() {
+  set -- ${1##*) }
+  echo "$1"
+}
+
 # Kills every process of the session, until none is left (a second at most).
 end_session() {
   case $1 in '' | *[!0-9]* | 0 | 1) return ;; esac
@@ -77,7 +83,7 @@ remove_stale_clock_files() {
     [ -O "$file" ] || continue
     pid=${file##*_}
     case $pid in '' | *[!0-9]*) continue ;; esac
-    if [ ! -d "/proc/$pid" ]; then
+    if ! state=$(cat "/proc/$pid/stat" 2>/dev/null) || [ "$(state_of "$state")" = Z ]; then
       echo "cleanup: removing $file"
       rm -f "$file"
     fi

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <thread>
 
 #include "support/deadline.h"
@@ -37,6 +38,9 @@ struct Child {
   pid_t pid = -1;   // also its session and its process group
   int input = -1;   // its standard input, written by the test
   int output = -1;  // its standard output, read by the test
+  int errors = -1;  // its standard error, read by the test: so that the
+                    // child never holds the test's own, for which CTest
+                    // waits even after the test program was killed
 };
 
 [[noreturn]] void execIn(const std::vector<std::string>& command, const ProcessOptions& options) {
@@ -55,7 +59,7 @@ struct Child {
   _exit(127);
 }
 
-void setUpChild(int inputRead, int outputWrite, const ProcessOptions& options) {
+void setUpChild(int inputRead, int outputWrite, int errorWrite, const ProcessOptions& options) {
   setsid();
   if (options.inputFile) {
     const int fd = open(options.inputFile->c_str(), O_RDONLY);
@@ -66,52 +70,62 @@ void setUpChild(int inputRead, int outputWrite, const ProcessOptions& options) {
   }
   if (options.closeInput) close(0);
   dup2(outputWrite, 1);
+  dup2(errorWrite, 2);
   signal(SIGPIPE, SIG_DFL);
 }
 
 Child start(const std::vector<std::string>& command, const ProcessOptions& options) {
-  int in[2];
-  int out[2];
+  int in[2], out[2], err[2];
   if (pipe(in) != 0) return {};
   if (pipe(out) != 0) return close(in[0]), close(in[1]), Child{};
+  if (pipe(err) != 0) return close(in[0]), close(in[1]), close(out[0]), close(out[1]), Child{};
   signal(SIGPIPE, SIG_IGN);
   const pid_t pid = fork();
   if (pid == 0) {
-    setUpChild(in[0], out[1], options);
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    setUpChild(in[0], out[1], err[1], options);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     execIn(command, options);
   }
   if (pid > 0) recordSession(pid);
   close(in[0]);
   close(out[1]);
-  return {pid, in[1], out[0]};
+  close(err[1]);
+  return {pid, in[1], out[0], err[0]};
 }
 
-// Writes the input and reads the output at the same time, so that neither
-// side can block the other; gives up at the deadline.
-std::string exchange(int toChild, int fromChild, const std::string& input,
-                     Clock::time_point deadline) {
-  std::string output;
-  size_t sent = 0;
-  if (input.empty()) close(toChild), toChild = -1;
+void closeFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// Adds what can be read from fd to text; closes it at its end.
+void readSome(int& fd, std::string& text) {
   char buffer[65536];
-  while (Clock::now() < deadline) {
-    pollfd fds[2] = {{fromChild, POLLIN, 0}, {toChild, POLLOUT, 0}};
-    if (poll(fds, toChild >= 0 ? 2 : 1, millisecondsUntil(deadline)) < 0 && errno == EINTR)
-      continue;
-    if (toChild >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = write(toChild, input.data() + sent, input.size() - sent);
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n > 0) text.append(buffer, static_cast<size_t>(n));
+  if (n == 0 || (n < 0 && errno != EINTR)) closeFd(fd);
+}
+
+// Writes the input and reads both outputs at the same time, so that neither
+// side can block the other, until the outputs end or the deadline passes.
+void exchange(Child& child, const std::string& input, Clock::time_point deadline,
+              ProcessResult& result) {
+  size_t sent = 0;
+  if (input.empty()) closeFd(child.input);
+  while ((child.output >= 0 || child.errors >= 0) && Clock::now() < deadline) {
+    // poll() passes over the negative descriptors, the streams that ended.
+    pollfd fds[3] = {
+        {child.output, POLLIN, 0}, {child.errors, POLLIN, 0}, {child.input, POLLOUT, 0}};
+    if (poll(fds, 3, millisecondsUntil(deadline)) < 0) continue;
+    if (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) {
+      const ssize_t n = write(child.input, input.data() + sent, input.size() - sent);
       if (n > 0) sent += static_cast<size_t>(n);
-      if (n < 0 || sent == input.size()) close(toChild), toChild = -1;
+      if ((n < 0 && errno != EINTR) || sent == input.size()) closeFd(child.input);
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      const ssize_t n = read(fromChild, buffer, sizeof buffer);
-      if (n <= 0) break;
-      output.append(buffer, static_cast<size_t>(n));
-    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readSome(child.output, result.output);
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readSome(child.errors, result.errorOutput);
   }
-  if (toChild >= 0) close(toChild);
-  return output;
+  for (int* fd : {&child.input, &child.output, &child.errors}) closeFd(*fd);
 }
 
 // Waits until the child has ended or the deadline has passed, leaving it
@@ -142,15 +156,16 @@ ProcessResult run(const std::vector<std::string>& command, const std::string& in
     ADD_FAILURE() << "a sanitized game must not run under faketime (it deadlocks before main)";
     return {};
   }
-  const Child child = start(command, options);
+  Child child = start(command, options);
   if (child.pid < 0) {
     ADD_FAILURE() << "cannot start " << command.front() << ": " << std::strerror(errno);
     return {};
   }
   const Clock::time_point deadline = testDeadline();
   ProcessResult result;
-  result.output = exchange(child.input, child.output, input, deadline);
-  close(child.output);
+  exchange(child, input, deadline, result);
+  // A sanitizer's report, for one, shows with the test's failure.
+  std::cerr << result.errorOutput;
   result.timedOut = !awaitEnd(child.pid, deadline);
   result.exitStatus = reap(child.pid);
   if (result.timedOut) {

@@ -11,9 +11,11 @@
 namespace support {
 
 struct ProcessResult {
-  std::string output;     // everything written to standard output
-  int exitStatus = -1;    // the exit status, or 128 + the signal that ended it
-  bool timedOut = false;  // killed at the test's deadline
+  std::string output;       // everything written to standard output
+  std::string errorOutput;  // everything written to standard error (also
+                            // passed on to the test's own)
+  int exitStatus = -1;      // the exit status, or 128 + the signal that ended it
+  bool timedOut = false;    // killed at the test's deadline
 };
 
 struct ProcessOptions {

@@ -32,6 +32,13 @@ pid_t sessionOf(pid_t pid) {
   return rest && state != 'Z' ? session : -1;
 }
 
+std::string nameOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
 std::vector<pid_t> membersOf(pid_t session) {
   std::vector<pid_t> members;
   DIR* proc = ::opendir("/proc");
@@ -48,13 +55,18 @@ std::vector<pid_t> membersOf(pid_t session) {
 
 void endSession(pid_t session) {
   if (session <= 1) return;
+  std::vector<pid_t> wrappers;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (;;) {
     const std::vector<pid_t> members = membersOf(session);
-    if (members.empty() || std::chrono::steady_clock::now() > end) return;
-    for (const pid_t pid : members) ::kill(pid, SIGKILL);
+    if (members.empty() || std::chrono::steady_clock::now() > end) break;
+    for (const pid_t pid : members) {
+      if (nameOf(pid) == "faketime") wrappers.push_back(pid);
+      ::kill(pid, SIGKILL);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  for (const pid_t pid : wrappers) removeClockFiles(pid);
 }
 
 void removeClockFiles(pid_t wrapper) {

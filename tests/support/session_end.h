@@ -6,7 +6,7 @@
 namespace support {
 
 // Kills every process of the session with SIGKILL, and waits (a second at
-// most) until none is left.
+// most) until none is left; a faketime wrapper among them leaves no files.
 void endSession(pid_t session);
 // Removes the shared-memory files of a faketime wrapper that was killed
 // before it could remove them itself (/dev/shm/faketime_shm_<pid> and

@@ -122,12 +122,13 @@ TmuxPane::TmuxPane() {
 }
 
 // The shells of the panes are the leaders of their sessions: what was
-// started in a pane and ignores the hang-up goes with its session.
+// started in a pane ends with its session, before the server goes (a
+// hang-up would leave a faketime wrapper no time to remove its files).
 TmuxPane::~TmuxPane() {
   if (socket_.empty()) return;
   std::stringstream panes(tmux({"list-panes", "-a", "-F", "#{pane_pid}"}));
-  tmux({"kill-server"});
   for (pid_t pid; panes >> pid;) endSession(pid);
+  tmux({"kill-server"});
   run({"rm", "-rf", dir_});
   forgetTmuxFolder(dir_);
 }
