@@ -22,9 +22,9 @@
 // before main, asks for a symbol with dlsym while the address sanitizer's
 // allocator holds its lock, and dlsym's error path calls malloc, which waits
 // on that lock for ever. So no sanitized process is ever exec'd through
-// faketime: the one place that execs faketime (execGame) refuses when the
-// build is sanitized (BC_SANITIZED=1, from CTest), and so does
-// frozenGameCommand, the one place that writes a faketime command for a
+// faketime: run(), the one place here that starts a process under faketime,
+// refuses when the build is sanitized (BC_SANITIZED=1, from CTest), and so
+// does frozenGameCommand, the one place that writes a faketime command for a
 // shell. The tests that need a known secret skip under sanitizers
 // (BC_NEED_PLAIN_GAME); the others start the game without faketime.
 
@@ -169,7 +169,6 @@ ProcessResult run(const std::vector<std::string>& command, const std::string& in
   result.timedOut = !awaitEnd(child.pid, deadline);
   result.exitStatus = reap(child.pid);
   if (result.timedOut) {
-    if (options.frozenTime) removeClockFiles(child.pid);
     ADD_FAILURE() << command.back() << " ran past the test's deadline; its session was killed";
   }
   forgetSession(child.pid);
