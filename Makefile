@@ -6,6 +6,13 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 CMAKE    := cmake
 NEED     := sh .ci/packages
+WERROR   ?= OFF
+# The longest a test may run when it has no limit of its own (every test
+# CMake makes has one): a backstop, so that a run always ends.
+TEST_TIMEOUT ?= 600
+CTEST    := ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+# The one line per missing tool whose tests were skipped.
+SKIPPED  := sh tests/support/skipped.sh
 
 .PHONY: all build run test sanitize fuzz bench install clean help
 
@@ -13,7 +20,7 @@ all: build
 
 build:
 	@$(NEED) build
-	@$(CMAKE) -S . -B $(BUILD) >/dev/null
+	@$(CMAKE) -S . -B $(BUILD) -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build $(BUILD) --target bulls-and-cows -j $(JOBS)
 
 run: build
@@ -21,22 +28,25 @@ run: build
 
 test:
 	@$(NEED) test
-	@$(CMAKE) -S . -B $(BUILD) -DBC_TESTS=ON >/dev/null
+	@$(CMAKE) -S . -B $(BUILD) -DBC_TESTS=ON -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@status=0; $(CTEST) --test-dir $(BUILD) || status=$$?; \
+	  $(SKIPPED) $(BUILD)/test-run; exit $$status
 
 sanitize:
 	@$(NEED) sanitize
 	@CXX=clang++ CC=clang $(CMAKE) -S . -B build-sanitize -DBC_TESTS=ON \
-	  -DBC_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	  -DBC_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build build-sanitize -j $(JOBS)
-	@ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	@status=0; $(CTEST) --test-dir build-sanitize || status=$$?; \
+	  $(SKIPPED) build-sanitize/test-run; exit $$status
 
 FUZZ_SECONDS ?= 120
 FUZZ_ARGS    ?= -max_total_time=$(FUZZ_SECONDS)
 fuzz:
 	@$(NEED) fuzz
-	@CXX=clang++ CC=clang $(CMAKE) -S . -B build-fuzz -DBC_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@CXX=clang++ CC=clang $(CMAKE) -S . -B build-fuzz -DBC_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build build-fuzz -j $(JOBS)
 	@sh fuzz/run.sh build-fuzz $(FUZZ_ARGS)
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/process_runner.h"
+#include "support/tools.h"
 #include "values/cp866.h"
 
 namespace {
@@ -59,16 +60,9 @@ struct Finished {
   int exitStatus = -1;
 };
 
-// Runs the game with its standard error in a file of its own.
-Finished run(const std::string& input, support::ProcessOptions options) {
-  char path[] = "/tmp/command_line_errors_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd >= 0) close(fd);
-  options.errorFile = path;
+Finished run(const std::string& input, const support::ProcessOptions& options) {
   const support::ProcessResult result = support::runGame(input, options);
-  Finished answer{result.output, readFile(path), result.exitStatus};
-  unlink(path);
-  return answer;
+  return {result.output, result.errorOutput, result.exitStatus};
 }
 
 const std::string kUsage = "usage: bulls-and-cows [--help | --version]\n";
@@ -142,7 +136,7 @@ TEST(CommandLineProcess, ArgumentsAndCodesetVariable) {
     // A game needs the frozen clock: its secret is then 7641, and no restart
     // prints the opening twice.
     if (c.output.starts_with("*****")) {
-      if (!support::haveFaketime()) continue;
+      if (!support::haveFaketime() || support::sanitizedGame()) continue;
       options.frozenTime = "2026-12-22 00:00:00";
     }
     options.arguments = c.arguments;

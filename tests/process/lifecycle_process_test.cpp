@@ -3,8 +3,6 @@
 // the file starts right after the game's last line.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -16,39 +14,6 @@
 namespace {
 
 using namespace values::literals;
-
-struct ShellResult {
-  std::string output;
-  int status = -1;
-};
-
-// Runs a shell command in a session of its own (no terminal), giving its
-// standard output and exit status.
-ShellResult runShell(const std::string& command) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ShellResult result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) {
-    result.output.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
@@ -81,13 +46,13 @@ TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(file, std::ios::binary) << c.input;
-    const ShellResult run =
-        runShell("(" + support::gameBinary() + "; echo \" status=$?\"; cat) <" + file);
+    const support::ProcessResult run =
+        support::runShell("(\"$BC_BINARY\"; echo \" status=$?\"; cat) <" + file);
     EXPECT_TRUE(
         endsWith(run.output, c.gameEnd + " status=" + std::to_string(c.gameStatus) + "\n" + c.rest))
         << testing::PrintToString(
                run.output.substr(run.output.size() > 200 ? run.output.size() - 200 : 0));
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitStatus, 0);
   }
   ::unlink(file.c_str());
   ::rmdir(dir);
@@ -96,9 +61,9 @@ TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
 // With no terminal (as in CI, where TERM=dumb is common) a terminal type
 // without cursor addressing changes nothing.
 TEST(LifecycleProcess, DumbTerminalTypeWithoutATerminalChangesNothing) {
-  const ShellResult result =
-      runShell("printf '0\\r\\n' | TERM=dumb " + support::gameBinary() + " 2>&1; echo status=$?");
-  EXPECT_NE(result.output.find(std::string("Вы сдаётесь\r\n"_cp866.view())), std::string::npos)
+  const support::ProcessResult result = support::runShell(
+      "printf '0\\r\\n' | TERM=dumb \"$BC_BINARY\" 2>&1; echo status=$?");
+  EXPECT_NE(result.output.find("Вы сдаётесь\r\n"_cp866.str()), std::string::npos)
       << result.output;
   EXPECT_TRUE(endsWith(result.output, "status=0\n")) << result.output;
 }

@@ -17,6 +17,7 @@
 #include "support/full_pipe.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ bool hasRowEndingWith(const PaneRows& rows, const std::string& text) {
 class LifecycleTmux : public testing::Test {
  protected:
   void SetUp() override {
-    if (!support::TmuxPane::available()) {
-      GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
-    }
+    BC_NEED_TOOL("tmux");
     pane_.emplace();
   }
 

@@ -2,40 +2,40 @@
 // typed into with send-keys and read back with capture-pane.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
+#include "support/tools.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using Rows = support::PaneRows;
 
-// A shell in a tmux pane, in which the game is started at midnight, when its
-// secret is 7641.
+// A shell in a tmux pane, in which the game is started with the clock
+// running: a test here does not know the secret, and guesses 1123, which is
+// never the secret since its digits repeat.
 class TmuxGame : public testing::Test {
  protected:
   void SetUp() override {
-    if (!support::TmuxPane::available())
-      GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
-    if (std::system("command -v faketime >/dev/null 2>&1") != 0)
-      GTEST_SKIP() << "faketime is not installed: the terminal tests are skipped";
+    BC_NEED_TOOL("tmux");
     pane_ = std::make_unique<support::TmuxPane>();
     dir_ = pane_->dir();
   }
 
+  // The shell words that start the game.
+  virtual std::string gameCommand() { return support::gameBinary(); }
+
   // Starts the game from the shell, recording the terminal's settings
   // before and after it and its exit status.
   void startGame() {
-    type("stty -g >" + dir_ +
-         "/before; TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "
-         "'2026-12-22 00:00:00' " +
-         support::gameBinary() + "; echo status=$?; stty -g >" + dir_ + "/after");
+    type("stty -g >" + dir_ + "/before; " + gameCommand() + "; echo status=$?; stty -g >" + dir_ +
+         "/after");
     press("Enter");
   }
 
@@ -56,6 +56,24 @@ const std::string kBanner =
     "***************************** Быки и коровы *********************************";
 const std::string kRules = "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9";
 
+// A score row as the pane shows it, without its trailing blank.
+bool isScoreRow(const std::string& row) {
+  static const std::regex score("Быки: [0-4]       Коровы: [0-4]");
+  return std::regex_match(row, score);
+}
+
+// The same, with the game started at midnight, when its secret is 7641; for
+// the plain build only, since the clock is frozen by faketime.
+class TmuxGameAtMidnight : public TmuxGame {
+ protected:
+  void SetUp() override {
+    BC_NEED_PLAIN_GAME();
+    BC_NEED_TOOL("faketime");
+    TmuxGame::SetUp();
+  }
+  std::string gameCommand() override { return support::frozenGameCommand("2026-12-22 00:00:00"); }
+};
+
 TEST_F(TmuxGame, OpeningScreenOnAClearedTerminalWithTheCursorAtThePrompt) {
   startGame();
   const Rows screen = waitForRow(5, "?");
@@ -72,15 +90,15 @@ TEST_F(TmuxGame, OpeningScreenOnAClearedTerminalWithTheCursorAtThePrompt) {
 TEST_F(TmuxGame, AGuessIsEchoedEditedAndScored) {
   startGame();
   waitForRow(5, "?");
-  type("12x");
-  waitForRow(5, "? 12x");
+  type("11x");
+  waitForRow(5, "? 11x");
   EXPECT_EQ(cursor().column, 6);
   press("BSpace");
-  type("34");
+  type("23");
   press("Enter");
   const Rows screen = waitForRow(8, "?");
-  EXPECT_EQ(screen[4], "? 1234");
-  EXPECT_EQ(screen[5], "Быки: 0       Коровы: 2") << dump(screen);
+  EXPECT_EQ(screen[4], "? 1123");
+  EXPECT_TRUE(isScoreRow(screen[5])) << dump(screen);
   EXPECT_EQ(screen[6], "");
 }
 
@@ -90,18 +108,19 @@ TEST_F(TmuxGame, TheWindowScrollsAndTheLastRowStaysBlank) {
   // Ten guesses typed ahead at once, faster than the screen is drawn: 3 + 3
   // * 10 + 2 lines, so the window of 24 rows has scrolled 11 times.
   std::string guesses;
-  for (int i = 0; i < 10; ++i) guesses += "1234\r";
+  for (int i = 0; i < 10; ++i) guesses += "1123\r";
   type(guesses);
-  const Rows screen = waitFor([](const Rows& r) {
-    return r[23] == "?" && r[21] == "Быки: 0       Коровы: 2" && r[0] != kBanner;
-  });
+  const Rows screen =
+      waitFor([](const Rows& r) { return r[23] == "?" && isScoreRow(r[21]) && r[0] != kBanner; });
   // Rows 1 to 24 show lines 12 to 35: the third guess's score, then a
-  // blank row, the guess and its score for each later guess.
-  EXPECT_EQ(screen[0], "Быки: 0       Коровы: 2") << dump(screen);
+  // blank row, the guess and its score for each later guess; the same
+  // guess has the same score each time.
+  const std::string score = screen[21];
+  EXPECT_EQ(screen[0], score) << dump(screen);
   for (size_t row = 2; row <= 20; row += 3) {
     EXPECT_EQ(screen[row - 1], "") << dump(screen);
-    EXPECT_EQ(screen[row], "? 1234") << dump(screen);
-    EXPECT_EQ(screen[row + 1], "Быки: 0       Коровы: 2") << dump(screen);
+    EXPECT_EQ(screen[row], "? 1123") << dump(screen);
+    EXPECT_EQ(screen[row + 1], score) << dump(screen);
   }
   EXPECT_EQ(screen[22], "");
   EXPECT_EQ(screen[24], "") << "row 25 lies outside the window";
@@ -114,8 +133,8 @@ TEST_F(TmuxGame, TheEndLeavesTheLastLinesTheSettingsAndTheKeyForTheShell) {
   // The "e" typed right after the Enter, before the final wait, does not end
   // it; the "c" does. Both are the shell's: "echo kept" runs only when the
   // game took neither.
-  type("7641\re");
-  waitForRow(6, "Вы угадали за 1 ход");
+  type("0\re");
+  waitForRow(6, "Вы сдаётесь");
   EXPECT_FALSE(cursor().visible) << "hidden during the final wait";
   std::this_thread::sleep_for(milliseconds(100));
   EXPECT_EQ(rows()[6], "") << "the game is still waiting";
@@ -129,8 +148,8 @@ TEST_F(TmuxGame, TheEndLeavesTheLastLinesTheSettingsAndTheKeyForTheShell) {
     }
     return false;
   });
-  EXPECT_EQ(screen[4], "? 7641");
-  EXPECT_EQ(screen[5], "Вы угадали за 1 ход");
+  EXPECT_EQ(screen[4], "? 0");
+  EXPECT_EQ(screen[5], "Вы сдаётесь");
   EXPECT_EQ(screen[6], "status=0") << "the shell goes on below the last lines\n" << dump(screen);
   EXPECT_TRUE(cursor().visible);
   EXPECT_FALSE(slurp(dir_ + "/before").empty());
@@ -140,18 +159,18 @@ TEST_F(TmuxGame, TheEndLeavesTheLastLinesTheSettingsAndTheKeyForTheShell) {
 TEST_F(TmuxGame, InsertModePutsBeforeTheCursor) {
   startGame();
   waitForRow(5, "?");
-  type("124");
+  type("113");
   press("Left");
   press("IC");
-  type("3");
-  waitForRow(5, "? 1234");
+  type("2");
+  waitForRow(5, "? 1123");
   EXPECT_EQ(cursor().column, 6);
   press("Enter");
   const Rows screen = waitForRow(8, "?");
-  EXPECT_EQ(screen[5], "Быки: 0       Коровы: 2") << dump(screen);
+  EXPECT_TRUE(isScoreRow(screen[5])) << dump(screen);
 }
 
-TEST_F(TmuxGame, EscErasesTheLine) {
+TEST_F(TmuxGameAtMidnight, EscErasesTheLine) {
   startGame();
   waitForRow(5, "?");
   type("12345");

@@ -2,20 +2,28 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "support/deadline.h"
+#include "support/run_record.h"
+#include "support/session_end.h"
 
 namespace support {
 
 namespace {
 
 // Runs a program with its arguments, no shell between, and gives what it
-// wrote to standard output.
+// wrote to standard output; a program still running after five seconds (a
+// tmux client whose server hangs) is killed, and the test fails.
 std::string run(const std::vector<std::string>& args) {
   int out[2];
   if (::pipe(out) != 0) return {};
@@ -31,10 +39,21 @@ std::string run(const std::vector<std::string>& args) {
     ::_exit(127);
   }
   ::close(out[1]);
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
   std::string output;
   char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) {
+  for (;;) {
+    pollfd ready{out[0], POLLIN, 0};
+    const int polled = ::poll(&ready, 1, millisecondsUntil(end));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      ::kill(child, SIGKILL);
+      ADD_FAILURE() << args[0] << " " << args[args.size() > 3 ? 3 : 0] << " did not end";
+      break;
+    }
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
     output.append(buffer, static_cast<size_t>(n));
   }
   ::close(out[0]);
@@ -92,6 +111,7 @@ TmuxPane::TmuxPane() {
     return;
   }
   dir_ = dir;
+  recordTmuxFolder(dir_);
   // The server's socket lives in the folder and goes with it.
   ::setenv("TMUX_TMPDIR", dir, 1);
   socket_ = "bc-pane-" + std::to_string(::getpid());
@@ -101,10 +121,16 @@ TmuxPane::TmuxPane() {
   waitForRow(1, "$");
 }
 
+// The shells of the panes are the leaders of their sessions: what was
+// started in a pane ends with its session, before the server goes (a
+// hang-up would leave a faketime wrapper no time to remove its files).
 TmuxPane::~TmuxPane() {
   if (socket_.empty()) return;
+  std::stringstream panes(tmux({"list-panes", "-a", "-F", "#{pane_pid}"}));
+  for (pid_t pid; panes >> pid;) endSession(pid);
   tmux({"kill-server"});
   run({"rm", "-rf", dir_});
+  forgetTmuxFolder(dir_);
 }
 
 std::string TmuxPane::tmux(std::vector<std::string> args) const {
@@ -138,14 +164,16 @@ PaneCursor TmuxPane::cursor() const {
 
 PaneRows TmuxPane::waitFor(const std::function<bool(const PaneRows&)>& ready,
                            std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const Clock::time_point end = deadlineWithin(limit);
   PaneRows seen;
   do {
     seen = rows();
     if (ready(seen)) return seen;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < end);
-  ADD_FAILURE() << "the screen did not come:\n" << dump(seen);
+  } while (Clock::now() < end);
+  ADD_FAILURE() << (end == testDeadline() ? "the test's deadline passed: " : "")
+                << "the screen did not come:\n"
+                << dump(seen);
   return seen;
 }
 

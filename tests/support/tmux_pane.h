@@ -2,7 +2,8 @@
 // A real terminal for tests: a shell in an 80 x 25 tmux pane on a private
 // server, typed into with send-keys and read back with capture-pane. The
 // server's socket and the test's files live in a folder of their own, which
-// goes with the pane.
+// goes with the pane, together with everything started in its windows; the
+// folder is written down in the run folder (run_record.h) until then.
 
 #include <sys/types.h>
 
@@ -47,8 +48,9 @@ class TmuxPane {
 
   PaneRows rows() const;
   PaneCursor cursor() const;
-  // Polls the rows until `ready` holds or `limit` passes (then the test
-  // fails); gives the last rows seen.
+  // Polls the rows until `ready` holds or `limit` passes, or the test's
+  // deadline (deadline.h), whichever comes first (then the test fails);
+  // gives the last rows seen.
   PaneRows waitFor(const std::function<bool(const PaneRows&)>& ready,
                    std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const;
   PaneRows waitForRow(int row, const std::string& text) const;

@@ -1,0 +1,40 @@
+#include "support/deadline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace support {
+
+namespace {
+
+std::chrono::seconds testSpan() {
+  const char* text = std::getenv("BC_TEST_SECONDS");
+  const int seconds = text ? std::atoi(text) : 0;
+  return std::chrono::seconds(seconds > 0 ? seconds : 45);
+}
+
+}  // namespace
+
+Clock::time_point testDeadline() {
+  // The clock starts again for each test of the program.
+  static const testing::TestInfo* test = nullptr;
+  static Clock::time_point deadline;
+  const testing::TestInfo* now = testing::UnitTest::GetInstance()->current_test_info();
+  if (now != test || test == nullptr) {
+    test = now;
+    deadline = Clock::now() + testSpan();
+  }
+  return deadline;
+}
+
+Clock::time_point deadlineWithin(std::chrono::milliseconds limit) {
+  return std::min(testDeadline(), Clock::now() + limit);
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace support

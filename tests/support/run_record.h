@@ -1,0 +1,30 @@
+#pragma once
+// The run folder (BC_RUN_DIR, set by CTest to test-run/ in the build folder)
+// holds what the process tests started and have not ended yet, one file per
+// thing:
+//
+//   sessions/<id>   a game's session, started with setsid
+//   tmux/<name>     a tmux server's folder (its socket is under it); the
+//                   file holds the folder's path
+//   skipped/<tool>  the tests skipped for want of the tool, one a line
+//
+// A test writes an entry before it starts the thing and removes it once the
+// thing has ended. CTest ends a test that runs past its TIMEOUT with SIGKILL;
+// then the cleanup fixture (cleanup.sh) ends what the entries name. Without
+// BC_RUN_DIR (a test program run by hand) nothing is written down.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace support {
+
+// The subfolder of the run folder, made when missing; empty without one.
+std::string runFolder(const std::string& name);
+
+void recordSession(pid_t session);
+void forgetSession(pid_t session);
+void recordTmuxFolder(const std::string& folder);
+void forgetTmuxFolder(const std::string& folder);
+
+}  // namespace support
