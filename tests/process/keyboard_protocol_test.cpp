@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include <functional>
 #include <string>
@@ -169,6 +173,37 @@ TEST(KeyboardProtocolGame, ALateAnswerDuringTheFinalWaitIsDroppedAndTheKeyStaysQ
   EXPECT_EQ(kitty.waitForExit(), 0);
   EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c"}));
   EXPECT_EQ(kitty.queuedForTheShell(), "q");
+}
+
+// Nothing is asked where line input does not read the terminal, nor where
+// the terminal's entry asks for its attributes another way (vt100: Esc Z).
+TEST(KeyboardProtocolGame, NoQueryWithoutLineInputFromTheTerminalOrForAVt100) {
+  char dir[] = "/tmp/bc-protocol-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string moves = std::string(dir) + "/moves.txt";
+  std::ofstream(moves) << "0\n";
+  const struct {
+    const char* name;
+    std::string term;
+    std::string input;
+  } cases[] = {{"input from a file", "", moves}, {"a vt100", "vt100", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal kitty(Answers::kitty);
+    kitty.start(c.term, c.input);
+    if (c.input.empty()) {
+      ASSERT_TRUE(seen(kitty, "\x1b[?25h"));  // the cursor shown at the prompt
+      typeText(kitty, "0\r");
+    }
+    ASSERT_TRUE(seen(kitty, "Вы сдаётесь"));
+    kitty.runFor(kIntoTheWait);
+    kitty.type("q");
+    EXPECT_EQ(kitty.waitForExit(), 0);
+    EXPECT_EQ(kitty.events(), Events{});
+    EXPECT_EQ(kitty.queuedForTheShell(), "q");
+  }
+  std::remove(moves.c_str());
+  ::rmdir(dir);
 }
 
 }  // namespace

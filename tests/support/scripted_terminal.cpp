@@ -48,17 +48,18 @@ ScriptedTerminal::~ScriptedTerminal() {
   }
 }
 
-void ScriptedTerminal::start() {
+void ScriptedTerminal::start(const std::string& term, const std::string& input) {
   const std::string binary = gameBinary();
   const std::string slave = pty_.slaveName();
-  const char* term = answers_ == Answers::kitty ? "xterm-kitty" : "xterm-256color";
+  const char* named = answers_ == Answers::kitty ? "xterm-kitty" : "xterm-256color";
+  const std::string entry = term.empty() ? named : term;
   child_ = ::fork();
   if (child_ == 0) {
     ::setsid();
     const int fd = ::open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
-    ::dup2(fd, 0);
+    ::dup2(input.empty() ? fd : ::open(input.c_str(), O_RDONLY), 0);
     ::dup2(fd, 1);
-    ::setenv("TERM", term, 1);
+    ::setenv("TERM", entry.c_str(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::execl(binary.c_str(), binary.c_str(), nullptr);
     ::_exit(127);

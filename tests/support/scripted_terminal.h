@@ -33,8 +33,9 @@ class ScriptedTerminal {
   ScriptedTerminal& operator=(const ScriptedTerminal&) = delete;
 
   // Starts the game with this terminal as its controlling terminal and as
-  // its standard input and output, TERM naming the terminal.
-  void start();
+  // its standard output, TERM naming the terminal (or `term`); standard
+  // input is the terminal too, or the file `input` when given.
+  void start(const std::string& term = "", const std::string& input = "");
   // Answers the device attributes this much later from now on (a slow link).
   void delayAnswers(Ms delay) { delay_ = delay; }
 
