@@ -77,6 +77,7 @@ struct WayOut {
   std::function<void(ScriptedTerminal&)> take;
   int status;
   std::string leftForTheShell;
+  bool fence = true;  // false: the crash handler only pops
 };
 
 const WayOut kWaysOut[] = {
@@ -107,6 +108,7 @@ const WayOut kWaysOut[] = {
      255, ""},
     {"SIGTERM", [](ScriptedTerminal& t) { t.signal(SIGTERM); }, 128 + SIGTERM, ""},
     {"SIGHUP", [](ScriptedTerminal& t) { t.signal(SIGHUP); }, 128 + SIGHUP, ""},
+    {"a crash", [](ScriptedTerminal& t) { t.signal(SIGSEGV); }, 128 + SIGSEGV, "", false},
 };
 
 TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
@@ -116,7 +118,9 @@ TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
     startGame(kitty, Answers::kitty);
     way.take(kitty);
     EXPECT_EQ(kitty.waitForExit(), way.status);
-    EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c"}));
+    const Events popped =
+        way.fence ? Events{"?u", "c", "push", "pop", "c"} : Events{"?u", "c", "push", "pop"};
+    EXPECT_EQ(kitty.events(), popped);
     EXPECT_FALSE(kitty.pushed());
     EXPECT_EQ(kitty.queuedForTheShell(), way.leftForTheShell);
   }
