@@ -84,7 +84,9 @@ const WayOut kWaysOut[] = {
     {"the end, after the final key wait",
      [](ScriptedTerminal& t) {
        typeText(t, "0\r");
+       ASSERT_TRUE(seen(t, "Вы сдаётесь"));
        ASSERT_TRUE(t.runUntil([&] { return !t.pushed() && t.events().back() == "c"; }));
+       ASSERT_TRUE(t.runUntilAllRead());
        t.runFor(kIntoTheWait);
        EXPECT_TRUE(t.running()) << "the fence's answer does not end the wait";
        t.type("q");  // plain: the flags are popped
