@@ -129,6 +129,9 @@ void readStrings(TermCaps& caps) {
     if (const char* value = lookUp(cap.name)) caps.*cap.field = value;
   }
   caps.colours = std::max(tigetnum("colors"), 0);
+  const char* askDeviceAttributes = lookUp("u9");
+  caps.asksDeviceAttributes =
+      askDeviceAttributes != nullptr && std::strcmp(askDeviceAttributes, "\x1b[c") == 0;
   for (const KeyCap& cap : kKeyCaps) {
     // Only escape sequences: single bytes are the decoder's own business.
     const char* value = lookUp(cap.name);

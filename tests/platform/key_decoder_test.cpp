@@ -7,26 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/key_names.h"
 #include "values/cp866.h"
-
-namespace console {
-// Readable failures: "ctrlLeft+ctrl", "char 49".
-static void PrintTo(const KeyEvent& k, std::ostream* os) {
-  static constexpr const char* kNames[] = {
-      "char",        "up",        "down",     "left",         "right",     "home",
-      "end",         "pageUp",    "pageDown", "insert",       "del",       "f1",
-      "f2",          "f3",        "f4",       "f5",           "f6",        "f7",
-      "f8",          "f9",        "f10",      "f11",          "f12",       "ctrlLeft",
-      "ctrlRight",   "ctrlHome",  "ctrlEnd",  "ctrlPageDown", "ctrlBreak", "shiftLeft",
-      "shiftRight",  "ctrlAlone", "altAlone", "capsLock",     "numLock",   "scrollLock",
-      "printScreen", "unknown"};
-  *os << kNames[static_cast<int>(k.key)];
-  if (k.key == Key::character || k.code != 0) *os << ' ' << static_cast<int>(k.code);
-  if (k.ctrl) *os << "+ctrl";
-  if (k.alt) *os << "+alt";
-  if (k.released) *os << " released";
-}
-}  // namespace console
 
 namespace platform {
 namespace {
@@ -145,23 +127,24 @@ const std::vector<Case> kCases = {
      {{"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[6;5~"}},
      {withCtrl(Key::ctrlLeft), withCtrl(Key::ctrlRight), withCtrl(Key::ctrlHome),
       withCtrl(Key::ctrlEnd), withCtrl(Key::ctrlPageDown)}},
-    {"Ctrl with other keys keeps the key",
-     {{"\x1b[1;5A\x1b[5;5~\x1b[3;5~\x1b[1;5P"}},
-     {withCtrl(Key::up), withCtrl(Key::pageUp), withCtrl(Key::del), withCtrl(Key::f1)}},
+    {"Ctrl with other keys: Del, Ins and F1 keep theirs, the rest mean nothing",
+     {{"\x1b[1;5A\x1b[5;5~\x1b[3;5~\x1b[2;5~\x1b[1;5P"}},
+     {withCtrl(Key::unknown), withCtrl(Key::unknown), withCtrl(Key::del), withCtrl(Key::insert),
+      withCtrl(Key::f1)}},
     {"Shift, Alt and combinations",
      {{"\x1b[1;2D\x1b[1;3D\x1b[1;6D\x1b[1;7C\x1b[1;8H"}},
-     {key(Key::left), withAlt(Key::left), withCtrl(Key::ctrlLeft), withCtrlAlt(Key::ctrlRight),
-      withCtrlAlt(Key::ctrlHome)}},
+     {key(Key::left), withAlt(Key::left), withCtrl(Key::ctrlLeft), withCtrlAlt(Key::unknown),
+      withCtrlAlt(Key::unknown)}},
     {"older forms with the modifier alone",
      {{"\x1bO5D\x1b[5C"}},
      {withCtrl(Key::ctrlLeft), withCtrl(Key::ctrlRight)}},
     // Sequences without a meaning.
     {"unknown sequences are one key each",
-     {{"\x1b[99~\x1b[Z\x1b[1;5;7A\x1b[1;99D\x1bOz"}},
+     {{"\x1b[99~\x1b[Z\x1b[1;5;7A\x1b[1;97D\x1bOz"}},
      {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown}},
-    {"mouse, focus and device reports are one key each",
+    {"mouse and focus reports are one key each, device attributes none",
      {{"\x1b[<0;10;20M\x1b[M !!\x1b[I\x1b[?1;2c"}},
-     {kUnknown, kUnknown, kUnknown, kUnknown}},
+     {kUnknown, kUnknown, kUnknown}},
     {"the byte after an unknown sequence is kept", {{"\x1b[99~5"}}, {kUnknown, ch('5')}},
     {"paste markers give nothing", {{"\x1b[200~12\x1b[201~"}}, {ch('1'), ch('2')}},
     {"a control byte breaks a sequence", {{"\x1b[1;5\r"}}, {kUnknown, ch(13)}},

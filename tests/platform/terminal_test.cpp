@@ -126,14 +126,18 @@ TEST(Terminal, RestorePutsBackTheSettingsOnceAndKeepsTypedKeys) {
 }
 
 TEST(Terminal, EmergencyRestoreWritesTheExitSequenceAndPutsBackTheSettings) {
-  Pty pty;
-  const termios before = settingsOf(pty.slave());
-  Terminal terminal(::dup(pty.slave()));
-  terminal.setExitSequence("\x1b[?25h\x1b[m");
-  ASSERT_TRUE(terminal.enterRawMode());
-  terminal.emergencyRestore();
-  EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
-  EXPECT_EQ(pty.output(), "\x1b[?25h\x1b[m");
+  for (const bool pushed : {false, true}) {
+    Pty pty;
+    const termios before = settingsOf(pty.slave());
+    Terminal terminal(::dup(pty.slave()));
+    terminal.setExitSequence("\x1b[?25h\x1b[m");
+    ASSERT_TRUE(terminal.enterRawMode());
+    terminal.setKeyboardPushed(pushed);
+    terminal.emergencyRestore();
+    EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
+    EXPECT_EQ(pty.output(), pushed ? "\x1b[<u\x1b[?25h\x1b[m" : "\x1b[?25h\x1b[m")
+        << "the keyboard protocol's flags popped only when pushed";
+  }
 }
 
 TEST(WinchWatch, ReportsAResizeOnceWithoutAHandler) {
@@ -279,6 +283,22 @@ TEST(TerminalPlatform, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
   EXPECT_EQ(vt.cursorColumn(), 1);
   EXPECT_TRUE(vt.cursorVisible());
   EXPECT_EQ(vt.cursorShape(), 0);
+}
+
+TEST(TermCaps, OnlyEntriesThatAskForDeviceAttributesWithCsiCAreQueried) {
+  if (!platform::TermCaps::load("xterm").fromTerminfo) GTEST_SKIP() << "built without terminfo";
+  const struct {
+    const char* term;
+    bool asks;
+  } cases[] = {
+      {"xterm-256color", true}, {"xterm-kitty", true},
+      {"tmux-256color", true},  {"screen", true},
+      {"linux", true},          {"vt100", false},
+      {"vt52", false},          {"no-such-terminal-here", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::TermCaps::load(c.term).asksDeviceAttributes, c.asks) << c.term;
+  }
 }
 
 }  // namespace
