@@ -38,6 +38,8 @@ QUIET = 0.02  # seconds without output that end a reaction to a key
 ECHO_QUIET = 0.005  # the same between latency samples: a frame is one write
 BACKSPACE = b"\x7f"  # what xterm sends for Backspace
 PROMPT = b"\n?"  # the first "?" of the screen, at the start of a row
+DEVICE_ATTRIBUTES = b"\x1b[c"  # the query every xterm-like terminal answers
+XTERM_ATTRIBUTES = b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"  # as xterm answers it
 
 rows = []
 started = []  # every program started on a pseudo-terminal, ended at exit
@@ -169,9 +171,13 @@ class Terminal:
         if not ready:
             return b""
         try:
-            return os.read(self.fd, 65536)
+            out = os.read(self.fd, 65536)
         except OSError:  # EIO: the program has ended
             return b""
+        # Answered as xterm does, so that the program does not wait for it.
+        for _ in range(out.count(DEVICE_ATTRIBUTES)):
+            os.write(self.fd, XTERM_ATTRIBUTES)
+        return out
 
     def read_until(self, marker, timeout=5.0):
         """Reads until the output holds the marker; gives the output and the
