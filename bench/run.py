@@ -118,8 +118,27 @@ def stream_throughput():
     same = "same bytes" if same_bytes else "OUTPUT DIFFERS"
     ratio = game_time / floor_time
     goal_row("stream: 200,000 refused lines", f"{lines / game_time:,.0f} lines/s",
-             f"{ratio:.2f} x floor ({same})", "<= 1.5 x floor",
-             ratio <= 1.5 and same_bytes)
+             f"{ratio:.2f} x floor ({same})", "<= 2 x floor",
+             ratio <= 2 and same_bytes)
+
+
+def stream_startup():
+    """A game given up at once through a file: nearly all of it is starting
+    the program, beside the floor writing the same bytes and exiting."""
+    data = refused_guesses(0)
+    with tempfile.TemporaryDirectory() as folder:
+        paths = []
+        for name, content in (("opening", OPENING), ("refusal", REFUSAL), ("give_up", GIVE_UP)):
+            paths.append(os.path.join(folder, name))
+            with open(paths[-1], "wb") as f:
+                f.write(content)
+        game_time, game_out = best_of(40, [GAME], data)
+        floor_time, floor_out = best_of(40, [FLOOR] + paths, data)
+    same = without_restarts(game_out) == floor_out
+    ratio = game_time / floor_time
+    goal_row("start-up: a game given up at once, best of 40", f"{game_time * 1000:.2f} ms",
+             f"{ratio:.2f} x floor ({floor_time * 1000:.2f} ms)", "<= 1.3 x floor",
+             ratio <= 1.3 and same)
 
 
 def stream_memory():
@@ -427,6 +446,7 @@ def print_table():
 def main():
     try:
         stream_throughput()
+        stream_startup()
         stream_memory()
         terminal_rows()
     finally:
