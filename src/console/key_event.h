@@ -66,10 +66,10 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-inline KeyEvent characterKey(Byte code) {
+constexpr KeyEvent characterKey(Byte code) {
   return KeyEvent{Key::character, code};
 }
-inline KeyEvent namedKey(Key key) {
+constexpr KeyEvent namedKey(Key key) {
   return KeyEvent{key, 0};
 }
 
