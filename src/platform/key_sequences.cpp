@@ -53,28 +53,50 @@ constexpr FinalKey kCsiLetters[] = {
 };
 // clang-format on
 
+// clang-format off
 constexpr FinalKey kSs3Finals[] = {
     {'A', namedKey(Key::up)},  // xterm application cursor mode
-    {'B', namedKey(Key::down)},    {'C', namedKey(Key::right)},    {'D', namedKey(Key::left)},
-    {'H', namedKey(Key::home)},                               // xterm application mode
-    {'F', namedKey(Key::end)},     {'P', namedKey(Key::f1)},  // vt100, xterm
-    {'Q', namedKey(Key::f2)},      {'R', namedKey(Key::f3)},       {'S', namedKey(Key::f4)},
+    {'B', namedKey(Key::down)},
+    {'C', namedKey(Key::right)},
+    {'D', namedKey(Key::left)},
+    {'H', namedKey(Key::home)},  // xterm application mode
+    {'F', namedKey(Key::end)},
+    {'P', namedKey(Key::f1)},  // vt100, xterm
+    {'Q', namedKey(Key::f2)},
+    {'R', namedKey(Key::f3)},
+    {'S', namedKey(Key::f4)},
     {'a', namedKey(Key::up), 5},  // rxvt, Ctrl with the cursor keys
-    {'b', namedKey(Key::down), 5}, {'c', namedKey(Key::right), 5}, {'d', namedKey(Key::left), 5},
+    {'b', namedKey(Key::down), 5},
+    {'c', namedKey(Key::right), 5},
+    {'d', namedKey(Key::left), 5},
     {'M', characterKey(13)},  // vt100 application keypad: Enter, digits, operators
-    {'X', characterKey('=')},      {'j', characterKey('*')},       {'k', characterKey('+')},
-    {'l', characterKey(',')},      {'m', characterKey('-')},       {'n', characterKey('.')},
-    {'o', characterKey('/')},      {'p', characterKey('0')},       {'q', characterKey('1')},
-    {'r', characterKey('2')},      {'s', characterKey('3')},       {'t', characterKey('4')},
-    {'u', characterKey('5')},      {'v', characterKey('6')},       {'w', characterKey('7')},
-    {'x', characterKey('8')},      {'y', characterKey('9')},
+    {'X', characterKey('=')},
+    {'j', characterKey('*')},
+    {'k', characterKey('+')},
+    {'l', characterKey(',')},
+    {'m', characterKey('-')},
+    {'n', characterKey('.')},
+    {'o', characterKey('/')},
+    {'p', characterKey('0')},
+    {'q', characterKey('1')},
+    {'r', characterKey('2')},
+    {'s', characterKey('3')},
+    {'t', characterKey('4')},
+    {'u', characterKey('5')},
+    {'v', characterKey('6')},
+    {'w', characterKey('7')},
+    {'x', characterKey('8')},
+    {'y', characterKey('9')},
 };
 
 constexpr FinalKey kLinuxFunctionKeys[] = {
     {'A', namedKey(Key::f1)},  // linux console: Esc [ [ A to Esc [ [ E
-    {'B', namedKey(Key::f2)}, {'C', namedKey(Key::f3)},
-    {'D', namedKey(Key::f4)}, {'E', namedKey(Key::f5)},
+    {'B', namedKey(Key::f2)},
+    {'C', namedKey(Key::f3)},
+    {'D', namedKey(Key::f4)},
+    {'E', namedKey(Key::f5)},
 };
+// clang-format on
 
 // Keys of the form Esc [ number ~.
 struct NumberedKey {
@@ -82,18 +104,30 @@ struct NumberedKey {
   Key key;
 };
 
+// clang-format off
 constexpr NumberedKey kTildeKeys[] = {
-    {1, Key::home},                   // linux console, rxvt, screen, tmux
-    {2, Key::insert},                 // vt220 editing keypad, xterm and the rest
-    {3, Key::del},    {4, Key::end},  // linux console, screen, tmux
-    {5, Key::pageUp}, {6, Key::pageDown}, {7, Key::home},                 // rxvt
-    {8, Key::end},                                                        // rxvt
-    {11, Key::f1},                                                        // rxvt, old xterm
-    {12, Key::f2},    {13, Key::f3},      {14, Key::f4},  {15, Key::f5},  // xterm, rxvt
+    {1, Key::home},  // linux console, rxvt, screen, tmux
+    {2, Key::insert},  // vt220 editing keypad, xterm and the rest
+    {3, Key::del},
+    {4, Key::end},  // linux console, screen, tmux
+    {5, Key::pageUp},
+    {6, Key::pageDown},
+    {7, Key::home},  // rxvt
+    {8, Key::end},  // rxvt
+    {11, Key::f1},  // rxvt, old xterm
+    {12, Key::f2},
+    {13, Key::f3},
+    {14, Key::f4},
+    {15, Key::f5},  // xterm, rxvt
     {17, Key::f6},  // vt220, xterm, linux console, rxvt
-    {18, Key::f7},    {19, Key::f8},      {20, Key::f9},  {21, Key::f10},
-    {23, Key::f11},   {24, Key::f12},
+    {18, Key::f7},
+    {19, Key::f8},
+    {20, Key::f9},
+    {21, Key::f10},
+    {23, Key::f11},
+    {24, Key::f12},
 };
+// clang-format on
 
 // rxvt ends the numbered keys with '^' for Ctrl, '$' for Shift and '@' for
 // both, where xterm puts '~' and a modifier parameter.

@@ -23,6 +23,7 @@ struct KeyCap {
   KeyEvent key;
 };
 
+// clang-format off
 // Expanded and stripped of padding once, when the entry is read.
 constexpr CapField kPlainCaps[] = {
     {"clear", &TermCaps::clear},
@@ -41,12 +42,18 @@ constexpr CapField kPlainCaps[] = {
 
 // Kept as they are, for expand() with the parameters of each use.
 constexpr CapField kParamCaps[] = {
-    {"cup", &TermCaps::moveTo},       {"cuu", &TermCaps::up},
-    {"cud", &TermCaps::down},         {"cuf", &TermCaps::right},
-    {"cub", &TermCaps::left},         {"hpa", &TermCaps::toColumn},
-    {"vpa", &TermCaps::toRow},        {"setaf", &TermCaps::foreground},
-    {"setab", &TermCaps::background}, {"Ss", &TermCaps::cursorShape},
+    {"cup", &TermCaps::moveTo},
+    {"cuu", &TermCaps::up},
+    {"cud", &TermCaps::down},
+    {"cuf", &TermCaps::right},
+    {"cub", &TermCaps::left},
+    {"hpa", &TermCaps::toColumn},
+    {"vpa", &TermCaps::toRow},
+    {"setaf", &TermCaps::foreground},
+    {"setab", &TermCaps::background},
+    {"Ss", &TermCaps::cursorShape},
 };
+// clang-format on
 
 // DECSCUSR, which xterm and the terminals that take its name know even where
 // their entry leaves Ss out (kitty's xterm-kitty).
