@@ -66,6 +66,22 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
+// Shift, Ctrl or Alt alone, or a lock key: keys that give no character.
+constexpr bool isModifierOrLock(Key key) {
+  switch (key) {
+    case Key::shiftLeft:
+    case Key::shiftRight:
+    case Key::ctrlAlone:
+    case Key::altAlone:
+    case Key::capsLock:
+    case Key::numLock:
+    case Key::scrollLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr KeyEvent characterKey(Byte code) {
   return KeyEvent{Key::character, code};
 }
