@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 
 #include "console/console.h"
 #include "console/line_editor.h"
+#include "support/burst_keys.h"
 
 namespace {
 
@@ -52,27 +52,14 @@ struct NullPrinter : console::Printer {
 
 // The bursts of keys; the editor is checked at each read that finds its
 // typed-ahead group empty.
-struct FuzzKeys : console::KeySource {
-  struct Done {};
-  std::deque<std::deque<KeyEvent>> bursts;
-  std::deque<KeyEvent> waiting;
+struct FuzzKeys : support::BurstKeys {
   const console::LineEditor* editor = nullptr;
   console::Console* console = nullptr;
 
   KeyEvent readKey() override {
-    while (waiting.empty()) {
-      if (bursts.empty()) throw Done{};
-      waiting = std::move(bursts.front());
-      bursts.pop_front();
-    }
     if (editor != nullptr && editor->state().group.empty()) check();
-    const KeyEvent key = waiting.front();
-    waiting.pop_front();
-    return key;
+    return BurstKeys::readKey();
   }
-  bool keyWaiting() override { return !waiting.empty(); }
-  void discardTypeahead() override { waiting.clear(); }
-  void waitForNewKey(std::optional<std::chrono::milliseconds>) override {}
 
   void check() const {
     const console::LineEditState& s = editor->state();
@@ -168,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::LineInput input(devices);
   try {
     editLines(console, input, keys);
-  } catch (const FuzzKeys::Done&) {
+  } catch (const support::BurstKeys::Exhausted&) {
   }
   return 0;
 }

@@ -66,10 +66,26 @@ struct KeyEvent {
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-inline KeyEvent characterKey(Byte code) {
+// Shift, Ctrl or Alt alone, or a lock key: keys that give no character.
+constexpr bool isModifierOrLock(Key key) {
+  switch (key) {
+    case Key::shiftLeft:
+    case Key::shiftRight:
+    case Key::ctrlAlone:
+    case Key::altAlone:
+    case Key::capsLock:
+    case Key::numLock:
+    case Key::scrollLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr KeyEvent characterKey(Byte code) {
   return KeyEvent{Key::character, code};
 }
-inline KeyEvent namedKey(Key key) {
+constexpr KeyEvent namedKey(Key key) {
   return KeyEvent{key, 0};
 }
 

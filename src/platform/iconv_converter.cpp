@@ -12,6 +12,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxInput = 16;
+constexpr std::size_t kMaxOutput = 32;
 
 iconv_t failed() {
   return reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
@@ -20,6 +21,43 @@ iconv_t failed() {
 iconv_t descriptor(void* handle) {
   return static_cast<iconv_t>(handle);
 }
+
+// One conversion from the descriptor's initial state: at most kMaxInput
+// bytes of the input, copied (iconv takes a pointer to non-const), into at
+// most `outputLimit` bytes.
+class Pass {
+ public:
+  Pass(iconv_t cd, std::string_view in, std::size_t outputLimit)
+      : cd_(cd),
+        inLeft_(std::min(in.size(), input_.size())),
+        inSize_(inLeft_),
+        outLeft_(std::min(outputLimit, output_.size())) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::copy_n(in.begin(), inLeft_, input_.begin());
+  }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+  // iconv's result: the characters converted inexactly, or -1 with errno.
+  std::size_t run() { return iconv(cd_, &inAt_, &inLeft_, &outAt_, &outLeft_); }
+  // Writes what brings the target back to its initial state.
+  bool finish() { return iconv(cd_, nullptr, nullptr, &outAt_, &outLeft_) == 0; }
+  std::size_t read() const { return inSize_ - inLeft_; }
+  bool readAll() const { return inLeft_ == 0; }
+  std::string written() const {
+    return std::string(output_.data(), static_cast<std::size_t>(outAt_ - output_.data()));
+  }
+
+ private:
+  iconv_t cd_;
+  std::array<char, kMaxInput> input_{};
+  std::array<char, kMaxOutput> output_{};
+  char* inAt_ = input_.data();
+  char* outAt_ = output_.data();
+  std::size_t inLeft_;
+  std::size_t inSize_;
+  std::size_t outLeft_;
+};
 
 }  // namespace
 
@@ -41,41 +79,21 @@ Converter& Converter::operator=(Converter&& other) noexcept {
 
 std::optional<std::string> Converter::convert(std::string_view in) const {
   if (!ok()) return std::nullopt;
-  const iconv_t cd = descriptor(handle_);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::array<char, kMaxInput> input{};
-  std::array<char, 32> output{};
-  std::size_t inLeft = std::min(in.size(), input.size());
-  std::copy_n(in.begin(), inLeft, input.begin());
-  char* inAt = input.data();
-  char* outAt = output.data();
-  std::size_t outLeft = output.size();
-  const std::size_t inexact = iconv(cd, &inAt, &inLeft, &outAt, &outLeft);
-  if (inexact != 0 || inLeft != 0) return std::nullopt;
-  if (iconv(cd, nullptr, nullptr, &outAt, &outLeft) != 0) return std::nullopt;
-  return std::string(output.data(), outAt);
+  Pass pass(descriptor(handle_), in, kMaxOutput);
+  if (pass.run() != 0 || !pass.readAll() || !pass.finish()) return std::nullopt;
+  return pass.written();
 }
 
 // The output buffer holds one character of the target, so iconv stops after
 // the first character of the input and tells by errno why it stopped.
 Converter::First Converter::convertFirst(std::string_view in, std::size_t outputLimit) const {
   if (!ok()) return {};
-  const iconv_t cd = descriptor(handle_);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::array<char, kMaxInput> input{};
-  std::array<char, 32> output{};
-  std::size_t inLeft = std::min(in.size(), input.size());
-  std::copy_n(in.begin(), inLeft, input.begin());
-  const std::size_t inSize = inLeft;
-  char* inAt = input.data();
-  char* outAt = output.data();
-  std::size_t outLeft = std::min(outputLimit, output.size());
+  Pass pass(descriptor(handle_), in, outputLimit);
   errno = 0;
-  const std::size_t result = iconv(cd, &inAt, &inLeft, &outAt, &outLeft);
+  const std::size_t result = pass.run();
   const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
-  if (outAt != output.data()) {
-    return {Outcome::converted, inSize - inLeft, std::string(output.data(), outAt)};
-  }
+  std::string output = pass.written();
+  if (!output.empty()) return {Outcome::converted, pass.read(), std::move(output)};
   if (error == EINVAL) return {Outcome::incomplete, 0, {}};
   return {};
 }

@@ -36,6 +36,18 @@ constexpr Lead kLeads[] = {
 
 KeyDecoder::KeyDecoder(const Codeset& codeset) : codeset_(codeset) {}
 
+void KeyDecoder::reset() {
+  replies_.clear();
+  state_ = State::ground;
+  lastByte_ = {};
+  altNext_ = false;
+  partial_ = 0;
+  missing_ = 0;
+  nextLow_ = 0x80;
+  nextHigh_ = 0xBF;
+  heldSize_ = 0;
+}
+
 void KeyDecoder::addSequence(std::string_view bytes, KeyEvent key) {
   if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != '\x1b') return;
   const auto same = [&](const Added& a) { return a.bytes == bytes; };

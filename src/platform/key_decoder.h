@@ -75,6 +75,9 @@ class KeyDecoder {
   // is the Esc key (code 27), a cut-off sequence or UTF-8 character is one
   // Key::unknown.
   void expire(Clock::time_point now, std::vector<console::KeyEvent>& out);
+  // Drops the held bytes and the replies not yet taken; the codeset and the
+  // added sequences stay.
+  void reset();
   // The replies completed since the last call, in the order they arrived.
   std::vector<TerminalReply> takeReplies() { return std::exchange(replies_, {}); }
 

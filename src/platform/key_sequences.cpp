@@ -17,8 +17,10 @@
 namespace platform::key_sequences {
 namespace {
 
+using console::characterKey;
 using console::Key;
 using console::KeyEvent;
+using console::namedKey;
 using Kind = Match::Kind;
 
 constexpr unsigned char kEsc = 0x1B;
@@ -31,54 +33,70 @@ struct FinalKey {
   int modifier = 1;
 };
 
-constexpr KeyEvent named(Key key) {
-  return KeyEvent{key, 0};
-}
-constexpr KeyEvent typed(unsigned char code) {
-  return KeyEvent{Key::character, code};
-}
-
 // One row a key; the formatter does not settle on a layout for this table.
 // clang-format off
 constexpr FinalKey kCsiLetters[] = {
-    {'A', named(Key::up)},  // xterm normal cursor mode, linux console, rxvt
-    {'B', named(Key::down)},
-    {'C', named(Key::right)},
-    {'D', named(Key::left)},
-    {'H', named(Key::home)},  // xterm
-    {'F', named(Key::end)},
-    {'P', named(Key::f1)},  // xterm, F1 to F4 with a modifier (Esc [ 1;5P)
-    {'Q', named(Key::f2)},
-    {'R', named(Key::f3)},
-    {'S', named(Key::f4)},
-    {'a', named(Key::up), 2},  // rxvt, Shift with the cursor keys
-    {'b', named(Key::down), 2},
-    {'c', named(Key::right), 2},
-    {'d', named(Key::left), 2},
+    {'A', namedKey(Key::up)},  // xterm normal cursor mode, linux console, rxvt
+    {'B', namedKey(Key::down)},
+    {'C', namedKey(Key::right)},
+    {'D', namedKey(Key::left)},
+    {'H', namedKey(Key::home)},  // xterm
+    {'F', namedKey(Key::end)},
+    {'P', namedKey(Key::f1)},  // xterm, F1 to F4 with a modifier (Esc [ 1;5P)
+    {'Q', namedKey(Key::f2)},
+    {'R', namedKey(Key::f3)},
+    {'S', namedKey(Key::f4)},
+    {'a', namedKey(Key::up), 2},  // rxvt, Shift with the cursor keys
+    {'b', namedKey(Key::down), 2},
+    {'c', namedKey(Key::right), 2},
+    {'d', namedKey(Key::left), 2},
 };
 // clang-format on
 
+// clang-format off
 constexpr FinalKey kSs3Finals[] = {
-    {'A', named(Key::up)},  // xterm application cursor mode
-    {'B', named(Key::down)},    {'C', named(Key::right)},    {'D', named(Key::left)},
-    {'H', named(Key::home)},                            // xterm application mode
-    {'F', named(Key::end)},     {'P', named(Key::f1)},  // vt100, xterm
-    {'Q', named(Key::f2)},      {'R', named(Key::f3)},       {'S', named(Key::f4)},
-    {'a', named(Key::up), 5},  // rxvt, Ctrl with the cursor keys
-    {'b', named(Key::down), 5}, {'c', named(Key::right), 5}, {'d', named(Key::left), 5},
-    {'M', typed(13)},  // vt100 application keypad: Enter, digits, operators
-    {'X', typed('=')},          {'j', typed('*')},           {'k', typed('+')},
-    {'l', typed(',')},          {'m', typed('-')},           {'n', typed('.')},
-    {'o', typed('/')},          {'p', typed('0')},           {'q', typed('1')},
-    {'r', typed('2')},          {'s', typed('3')},           {'t', typed('4')},
-    {'u', typed('5')},          {'v', typed('6')},           {'w', typed('7')},
-    {'x', typed('8')},          {'y', typed('9')},
+    {'A', namedKey(Key::up)},  // xterm application cursor mode
+    {'B', namedKey(Key::down)},
+    {'C', namedKey(Key::right)},
+    {'D', namedKey(Key::left)},
+    {'H', namedKey(Key::home)},  // xterm application mode
+    {'F', namedKey(Key::end)},
+    {'P', namedKey(Key::f1)},  // vt100, xterm
+    {'Q', namedKey(Key::f2)},
+    {'R', namedKey(Key::f3)},
+    {'S', namedKey(Key::f4)},
+    {'a', namedKey(Key::up), 5},  // rxvt, Ctrl with the cursor keys
+    {'b', namedKey(Key::down), 5},
+    {'c', namedKey(Key::right), 5},
+    {'d', namedKey(Key::left), 5},
+    {'M', characterKey(13)},  // vt100 application keypad: Enter, digits, operators
+    {'X', characterKey('=')},
+    {'j', characterKey('*')},
+    {'k', characterKey('+')},
+    {'l', characterKey(',')},
+    {'m', characterKey('-')},
+    {'n', characterKey('.')},
+    {'o', characterKey('/')},
+    {'p', characterKey('0')},
+    {'q', characterKey('1')},
+    {'r', characterKey('2')},
+    {'s', characterKey('3')},
+    {'t', characterKey('4')},
+    {'u', characterKey('5')},
+    {'v', characterKey('6')},
+    {'w', characterKey('7')},
+    {'x', characterKey('8')},
+    {'y', characterKey('9')},
 };
 
 constexpr FinalKey kLinuxFunctionKeys[] = {
-    {'A', named(Key::f1)},  // linux console: Esc [ [ A to Esc [ [ E
-    {'B', named(Key::f2)}, {'C', named(Key::f3)}, {'D', named(Key::f4)}, {'E', named(Key::f5)},
+    {'A', namedKey(Key::f1)},  // linux console: Esc [ [ A to Esc [ [ E
+    {'B', namedKey(Key::f2)},
+    {'C', namedKey(Key::f3)},
+    {'D', namedKey(Key::f4)},
+    {'E', namedKey(Key::f5)},
 };
+// clang-format on
 
 // Keys of the form Esc [ number ~.
 struct NumberedKey {
@@ -86,18 +104,30 @@ struct NumberedKey {
   Key key;
 };
 
+// clang-format off
 constexpr NumberedKey kTildeKeys[] = {
-    {1, Key::home},                   // linux console, rxvt, screen, tmux
-    {2, Key::insert},                 // vt220 editing keypad, xterm and the rest
-    {3, Key::del},    {4, Key::end},  // linux console, screen, tmux
-    {5, Key::pageUp}, {6, Key::pageDown}, {7, Key::home},                 // rxvt
-    {8, Key::end},                                                        // rxvt
-    {11, Key::f1},                                                        // rxvt, old xterm
-    {12, Key::f2},    {13, Key::f3},      {14, Key::f4},  {15, Key::f5},  // xterm, rxvt
+    {1, Key::home},  // linux console, rxvt, screen, tmux
+    {2, Key::insert},  // vt220 editing keypad, xterm and the rest
+    {3, Key::del},
+    {4, Key::end},  // linux console, screen, tmux
+    {5, Key::pageUp},
+    {6, Key::pageDown},
+    {7, Key::home},  // rxvt
+    {8, Key::end},  // rxvt
+    {11, Key::f1},  // rxvt, old xterm
+    {12, Key::f2},
+    {13, Key::f3},
+    {14, Key::f4},
+    {15, Key::f5},  // xterm, rxvt
     {17, Key::f6},  // vt220, xterm, linux console, rxvt
-    {18, Key::f7},    {19, Key::f8},      {20, Key::f9},  {21, Key::f10},
-    {23, Key::f11},   {24, Key::f12},
+    {18, Key::f7},
+    {19, Key::f8},
+    {20, Key::f9},
+    {21, Key::f10},
+    {23, Key::f11},
+    {24, Key::f12},
 };
+// clang-format on
 
 // rxvt ends the numbered keys with '^' for Ctrl, '$' for Shift and '@' for
 // both, where xterm puts '~' and a modifier parameter.
@@ -107,7 +137,7 @@ struct TildeFinal {
 };
 constexpr TildeFinal kTildeFinals[] = {{'~', 1}, {'^', 5}, {'$', 2}, {'@', 6}};
 
-const KeyEvent kUnknown = named(Key::unknown);
+const KeyEvent kUnknown = namedKey(Key::unknown);
 
 bool isFinal(unsigned char b) {
   return b >= 0x40 && b <= 0x7E;
@@ -153,7 +183,7 @@ KeyEvent tildeKey(const TildeFinal& final, const std::optional<Fields>& f) {
   if (row == std::end(kTildeKeys)) return kUnknown;
   const Fields::Field& given = f->field(1);
   const int modifier = f->count == 2 ? given.part(0) : final.modifier;
-  return withModifier(named(row->key), modifier, given.part(1));
+  return withModifier(namedKey(row->key), modifier, given.part(1));
 }
 
 // The terminal's answers to the program's queries, which arrive among the
@@ -269,7 +299,7 @@ Match match(std::span<const unsigned char> bytes) {
   if (second == '[') return matchCsi(bytes);
   if (second == 'O') return matchSs3(bytes);
   // Esc and then a control key, or a second Esc: the first is Esc alone.
-  if (second < 0x20) return {Kind::key, 1, typed(kEsc)};
+  if (second < 0x20) return {Kind::key, 1, characterKey(kEsc)};
   return {Kind::altPrefix, 1, {}};
 }
 

@@ -41,12 +41,18 @@ struct CtrlKey {
   Key withCtrl;
 };
 
+// clang-format off
 constexpr CtrlKey kCtrlKeys[] = {
-    {Key::left, Key::ctrlLeft},         {Key::right, Key::ctrlRight},
-    {Key::home, Key::ctrlHome},         {Key::end, Key::ctrlEnd},
-    {Key::pageDown, Key::ctrlPageDown}, {Key::del, Key::del},
-    {Key::insert, Key::insert},         {Key::f1, Key::f1},
+    {Key::left, Key::ctrlLeft},
+    {Key::right, Key::ctrlRight},
+    {Key::home, Key::ctrlHome},
+    {Key::end, Key::ctrlEnd},
+    {Key::pageDown, Key::ctrlPageDown},
+    {Key::del, Key::del},
+    {Key::insert, Key::insert},
+    {Key::f1, Key::f1},
 };
+// clang-format on
 
 Key ctrlKey(Key key) {
   const auto* row = std::find_if(std::begin(kCtrlKeys), std::end(kCtrlKeys),

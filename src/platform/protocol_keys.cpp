@@ -24,6 +24,7 @@
 namespace platform::key_sequences {
 namespace {
 
+using console::characterKey;
 using console::Key;
 using console::KeyEvent;
 
@@ -112,7 +113,7 @@ KeyEvent flagged(Key key, Modifiers m) {
 
 KeyEvent character(char32_t c, Modifiers m) {
   const std::optional<values::Byte> code = values::unicodeToCp866(c);
-  return code && *code >= 32 ? KeyEvent{Key::character, *code} : flagged(Key::unknown, m);
+  return code && *code >= 32 ? characterKey(*code) : flagged(Key::unknown, m);
 }
 
 // Ctrl with a key of the US layout: the control code the console keyboard
@@ -147,10 +148,9 @@ std::optional<KeyEvent> controlKey(int code, Modifiers m) {
   if (code == kCtrlH) code = kBackspace;
   if (code != kEnter && code != kTab && code != kEsc && code != kBackspace) return std::nullopt;
   const bool bare = !m.ctrl && !m.alt && !m.other && (!m.shift || code != kTab);
-  if (bare)
-    return KeyEvent{Key::character, static_cast<values::Byte>(code == kBackspace ? kCtrlH : code)};
+  if (bare) return characterKey(static_cast<values::Byte>(code == kBackspace ? kCtrlH : code));
   const bool ctrlEnter = code == kEnter && m.ctrl && !m.alt && !m.other;
-  if (ctrlEnter) return KeyEvent{Key::character, kCtrlJ};
+  if (ctrlEnter) return characterKey(kCtrlJ);
   return flagged(Key::unknown, m);
 }
 
@@ -162,7 +162,7 @@ KeyEvent typingKey(const Fields::Field& key, Modifiers m, const Fields::Field& t
   if (m.ctrl) {
     const int us = key.part(2) != 0 ? key.part(2) : code;
     const std::optional<values::Byte> control = controlCodeOf(us);
-    return control ? KeyEvent{Key::character, *control} : flagged(Key::unknown, m);
+    return control ? characterKey(*control) : flagged(Key::unknown, m);
   }
   if (text.count == 1 && text.parts[0] != 0)
     return character(static_cast<char32_t>(text.parts[0]), m);

@@ -1,43 +1,58 @@
+// clang-format off
 // The renderer's frames. Every sequence it sends comes from the terminal's
-// capabilities (the xterm form in brackets); one the terminal lacks is never
-// sent, and a move it lacks is made another way:
-//   clear          clear the screen, cursor home            (ESC [ H ESC [ 2 J)
-//   el             blank to the end of the row               (ESC [ K)
-//   cup            cursor to row, column                     (ESC [ r ; c H)
-//   home           cursor to row 1, column 1                 (ESC [ H)
-//   cr             cursor to column 1                        (CR)
-//   cuu1 cud1      one cell up, down                         (ESC [ A, LF)
-//   cuf1 cub1      one cell right, left                      (ESC [ C, BS)
-//   cuu cud        n cells up, down                          (ESC [ n A, B)
-//   cuf cub        n cells right, left                       (ESC [ n C, D)
-//   hpa vpa        cursor to a column, to a row              (ESC [ c G, ESC [ r d)
-//   civis cnorm    hide, show the cursor            (ESC [ ? 25 l, ESC [ ? 12 l ESC [ ? 25 h)
-//   Ss             cursor shape: 4 underline, 2 block, 0 the terminal's own
-//                  (ESC [ n SP q); without Ss, that DECSCUSR form for a TERM
-//                  of xterm's kin, and on the Linux console its cursor size
-//                  ESC [ ? 2 c (underline) or ESC [ ? 4 c (half block), after
-//                  cnorm, which puts the console's own size back
-//   sgr0           attribute 7, the terminal's default colours (ESC [ m)
-//   sgr0 setaf setab   any other attribute: its foreground (8 to 15 for a
-//                  bright one where the terminal has 16 colours) and its
-//                  background, after sgr0
-//   the cells' characters in the terminal's codeset
-//   ind                   at the bottom row: the whole screen up one row (LF)
+// capabilities; one the terminal lacks is never sent, and a move it lacks is
+// made another way. The capabilities, with their xterm form:
+//
+//   capability         what it does                        xterm form
+//   clear              clear the screen, cursor home       ESC [ H ESC [ 2 J
+//   el                 blank to the end of the row         ESC [ K
+//   cup                cursor to row r, column c           ESC [ r ; c H
+//   home               cursor to row 1, column 1           ESC [ H
+//   cr                 cursor to column 1                  CR
+//   cuu1               one cell up                         ESC [ A
+//   cud1               one cell down                       LF
+//   cuf1               one cell right                      ESC [ C
+//   cub1               one cell left                       BS
+//   cuu cud            n cells up, down                    ESC [ n A, ESC [ n B
+//   cuf cub            n cells right, left                 ESC [ n C, ESC [ n D
+//   hpa                cursor to column c                  ESC [ c G
+//   vpa                cursor to row r                     ESC [ r d
+//   civis              hide the cursor                     ESC [ ? 25 l
+//   cnorm              show the cursor                     ESC [ ? 12 l ESC [ ? 25 h
+//   Ss                 cursor shape n: 4 underline,        ESC [ n SP q
+//                      2 block, 0 the terminal's own
+//   sgr0               attribute 7, the default colours    ESC [ m
+//   sgr0 setaf setab   any other attribute: sgr0, then     ESC [ m ESC [ 3f m ESC [ 4b m
+//                      its foreground (8 to 15 for a       (ESC [ 9f m for a bright one)
+//                      bright one where the terminal has
+//                      16 colours) and its background
+//   ind                the whole screen up one row,        LF
+//                      sent at the bottom row
+//
+// Then the cells' characters, in the terminal's codeset.
+//
+// Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin; on
+// the Linux console the cursor size ESC [ ? 2 c (underline) or ESC [ ? 4 c
+// (half block) is sent after cnorm, which puts the console's own size back.
+//
 // clear is sent once, in the first frame; a later repaint (after a resize or
 // a stop) rewrites every row and blanks its rest with el, since a terminal
 // may keep the rows a clear wipes (tmux's scroll-on-clear) and they would
 // reach its scrollback twice.
+//
 // Where the terminal is the model's size, every row that left the top of the
 // model since the last frame is handed to the terminal's scrollback in turn:
 // drawn on row 1, then the whole screen scrolled with ind at the bottom row
 // (blanked first, so the row the scroll brings up is blank). The difference
 // follows as usual.
+//
 // LF is sent as a move only where it cannot scroll (above the last row); it
 // scrolls as ind and at finish(), where the scroll is meant. Output
 // post-processing is off in raw mode, so LF moves straight down. After
 // writing the last column the terminal holds a pending wrap, which terminals
 // resolve differently for relative moves; from there the renderer moves only
 // with CR or an absolute move.
+// clang-format on
 
 #include "platform/renderer.h"
 

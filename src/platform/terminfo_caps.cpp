@@ -12,6 +12,7 @@ namespace {
 
 using console::Key;
 using console::KeyEvent;
+using console::namedKey;
 
 struct CapField {
   const char* name;
@@ -23,6 +24,7 @@ struct KeyCap {
   KeyEvent key;
 };
 
+// clang-format off
 // Expanded and stripped of padding once, when the entry is read.
 constexpr CapField kPlainCaps[] = {
     {"clear", &TermCaps::clear},
@@ -41,12 +43,18 @@ constexpr CapField kPlainCaps[] = {
 
 // Kept as they are, for expand() with the parameters of each use.
 constexpr CapField kParamCaps[] = {
-    {"cup", &TermCaps::moveTo},       {"cuu", &TermCaps::up},
-    {"cud", &TermCaps::down},         {"cuf", &TermCaps::right},
-    {"cub", &TermCaps::left},         {"hpa", &TermCaps::toColumn},
-    {"vpa", &TermCaps::toRow},        {"setaf", &TermCaps::foreground},
-    {"setab", &TermCaps::background}, {"Ss", &TermCaps::cursorShape},
+    {"cup", &TermCaps::moveTo},
+    {"cuu", &TermCaps::up},
+    {"cud", &TermCaps::down},
+    {"cuf", &TermCaps::right},
+    {"cub", &TermCaps::left},
+    {"hpa", &TermCaps::toColumn},
+    {"vpa", &TermCaps::toRow},
+    {"setaf", &TermCaps::foreground},
+    {"setab", &TermCaps::background},
+    {"Ss", &TermCaps::cursorShape},
 };
+// clang-format on
 
 // DECSCUSR, which xterm and the terminals that take its name know even where
 // their entry leaves Ss out (kitty's xterm-kitty).
@@ -54,35 +62,35 @@ constexpr char kDecscusr[] = "\x1b[%p1%d q";
 // The Linux console's cursor size (its "softcursor" sequence).
 constexpr char kLinuxCursorSize[] = "\x1b[?%p1%dc";
 
-KeyEvent ctrlKey(Key key) {
-  KeyEvent event{key, 0};
+constexpr KeyEvent ctrlKey(Key key) {
+  KeyEvent event = namedKey(key);
   event.ctrl = true;
   return event;
 }
 
-const KeyCap kKeyCaps[] = {
-    {"kcuu1", {Key::up, 0}},
-    {"kcud1", {Key::down, 0}},
-    {"kcub1", {Key::left, 0}},
-    {"kcuf1", {Key::right, 0}},
-    {"khome", {Key::home, 0}},
-    {"kend", {Key::end, 0}},
-    {"kich1", {Key::insert, 0}},
-    {"kdch1", {Key::del, 0}},
-    {"kpp", {Key::pageUp, 0}},
-    {"knp", {Key::pageDown, 0}},
-    {"kf1", {Key::f1, 0}},
-    {"kf2", {Key::f2, 0}},
-    {"kf3", {Key::f3, 0}},
-    {"kf4", {Key::f4, 0}},
-    {"kf5", {Key::f5, 0}},
-    {"kf6", {Key::f6, 0}},
-    {"kf7", {Key::f7, 0}},
-    {"kf8", {Key::f8, 0}},
-    {"kf9", {Key::f9, 0}},
-    {"kf10", {Key::f10, 0}},
-    {"kf11", {Key::f11, 0}},
-    {"kf12", {Key::f12, 0}},
+constexpr KeyCap kKeyCaps[] = {
+    {"kcuu1", namedKey(Key::up)},
+    {"kcud1", namedKey(Key::down)},
+    {"kcub1", namedKey(Key::left)},
+    {"kcuf1", namedKey(Key::right)},
+    {"khome", namedKey(Key::home)},
+    {"kend", namedKey(Key::end)},
+    {"kich1", namedKey(Key::insert)},
+    {"kdch1", namedKey(Key::del)},
+    {"kpp", namedKey(Key::pageUp)},
+    {"knp", namedKey(Key::pageDown)},
+    {"kf1", namedKey(Key::f1)},
+    {"kf2", namedKey(Key::f2)},
+    {"kf3", namedKey(Key::f3)},
+    {"kf4", namedKey(Key::f4)},
+    {"kf5", namedKey(Key::f5)},
+    {"kf6", namedKey(Key::f6)},
+    {"kf7", namedKey(Key::f7)},
+    {"kf8", namedKey(Key::f8)},
+    {"kf9", namedKey(Key::f9)},
+    {"kf10", namedKey(Key::f10)},
+    {"kf11", namedKey(Key::f11)},
+    {"kf12", namedKey(Key::f12)},
     {"kLFT5", ctrlKey(Key::ctrlLeft)},
     {"kRIT5", ctrlKey(Key::ctrlRight)},
     {"kHOM5", ctrlKey(Key::ctrlHome)},

@@ -33,9 +33,8 @@ int millisecondsUntil(Clock::time_point when) {
 }  // namespace
 
 TtyKeyboard::TtyKeyboard(int fd, const Codeset& codeset, const Sequences& sequences)
-    : fd_(fd), fresh_(codeset), decoder_(codeset) {
-  for (const auto& [bytes, key] : sequences) fresh_.addSequence(bytes, key);
-  decoder_ = fresh_;
+    : fd_(fd), decoder_(codeset) {
+  for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
 }
 
 console::KeyEvent TtyKeyboard::readKey() {
@@ -58,7 +57,7 @@ void TtyKeyboard::discardTypeahead() {
     ::tcflush(fd_, TCIFLUSH);
   }
   keys_.clear();
-  decoder_ = fresh_;
+  decoder_.reset();
 }
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {

@@ -99,7 +99,6 @@ class TtyKeyboard : public console::KeySource {
   [[noreturn]] void hangUp();
 
   int fd_;
-  KeyDecoder fresh_;  // the decoder as made, for dropping what it holds
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;  // decoded, not yet read
   std::vector<console::KeyEvent> decoded_;

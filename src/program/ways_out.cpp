@@ -19,20 +19,9 @@ constexpr auto kHoldPause = std::chrono::milliseconds(100);
 // alone do not, nor does PrtSc without Ctrl, which never reaches the
 // keyboard's queue.
 bool givesCharacter(const console::KeyEvent& key) {
-  switch (key.key) {
-    case console::Key::printScreen:
-      return key.ctrl && !key.released;
-    case console::Key::shiftLeft:
-    case console::Key::shiftRight:
-    case console::Key::ctrlAlone:
-    case console::Key::altAlone:
-    case console::Key::capsLock:
-    case console::Key::numLock:
-    case console::Key::scrollLock:
-      return false;
-    default:
-      return !key.released;
-  }
+  if (console::isModifierOrLock(key.key)) return false;
+  if (key.key == console::Key::printScreen) return key.ctrl && !key.released;
+  return !key.released;
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "support/burst_keys.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
 #include "values/cp866.h"
@@ -29,34 +28,10 @@ using console::LineEditor;
 using console::LineInput;
 using console::WayOut;
 using console::WayOutKind;
+using support::BurstKeys;
 using support::FakeMachine;
 using support::screenRow;
 using namespace values::literals;
-
-// The keyboard as bursts of keys: each burst arrives whole when the editor
-// reads a key with none waiting (one key: typing; many: a paste). When the
-// bursts run out the editor is waiting for a key, and reading throws.
-struct BurstKeys : console::KeySource {
-  struct Exhausted : std::logic_error {
-    Exhausted() : std::logic_error("no more keys") {}
-  };
-  std::deque<std::vector<KeyEvent>> bursts;
-  std::deque<KeyEvent> waiting;
-
-  KeyEvent readKey() override {
-    if (waiting.empty()) {
-      if (bursts.empty()) throw Exhausted();
-      waiting.assign(bursts.front().begin(), bursts.front().end());
-      bursts.pop_front();
-    }
-    const KeyEvent key = waiting.front();
-    waiting.pop_front();
-    return key;
-  }
-  bool keyWaiting() override { return !waiting.empty(); }
-  void discardTypeahead() override { waiting.clear(); }
-  void waitForNewKey(std::optional<std::chrono::milliseconds>) override {}
-};
 
 // One or more keys of a script: the bytes of a string as character keys, a
 // named key, or any key event.

@@ -236,6 +236,32 @@ TEST(KeyDecoderTest, AddedSequencesComeFirst) {
   }
 }
 
+TEST(KeyDecoderTest, ResetDropsWhatIsHeldAndKeepsTheAddedSequences) {
+  const struct {
+    const char* name;
+    std::string held;
+  } cases[] = {
+      {"a lone Esc", "\x1b"},
+      {"part of a sequence", "\x1b[1;5"},
+      {"part of a character", "\xd0"},
+      {"Alt with part of a character", "\x1b\xd0"},
+      {"a sequence too long to hold", "\x1b[" + std::string(KeyDecoder::kMaxSequence, '1')},
+      {"a reply not taken", "\x1b[?1u"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder(Codeset::utf8());
+    decoder.addSequence("\x1b[25~", withCtrl(Key::ctrlEnd));
+    std::vector<KeyEvent> keys;
+    for (char b : c.held) decoder.feed(static_cast<unsigned char>(b), kStart, keys);
+    decoder.reset();
+    EXPECT_FALSE(decoder.pending());
+    EXPECT_TRUE(decoder.takeReplies().empty());
+    EXPECT_EQ(decode(decoder, {{"b\x1b[25~"}}),
+              (std::vector<KeyEvent>{ch('b'), withCtrl(Key::ctrlEnd)}));
+  }
+}
+
 TEST(KeyDecoderTest, SingleByteCodesetTypesItsLetters) {
   KeyDecoder decoder(Codeset::fromName("KOI8-R"));
   // KOI8-R: 0xE1 is А, 0xD2 is р, 0x80 is ─, 0xBF is ©, which code page 866 lacks.
