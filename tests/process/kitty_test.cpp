@@ -1,0 +1,143 @@
+// The game in a real kitty on a private X server, typed into through the X
+// keyboard and read back with kitty's remote control. kitty reports the keys
+// a plain terminal never sends (Pause, Print Screen, the modifiers alone)
+// under its keyboard protocol, so here the pause, the printer copy and the
+// break of the key watcher are reached as a player reaches them, and the
+// shell must get plain keys again after the game.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/cups_server.h"
+#include "support/process_runner.h"
+#include "support/tmux_pane.h"
+#include "support/x_terminal.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kHold = "Hit any key to return to system";
+
+bool isSet(const char* name, const std::string& value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && value == set;
+}
+
+bool hasRow(const Rows& rows, const std::string& text) {
+  return std::find(rows.begin(), rows.end(), text) != rows.end();
+}
+
+class KittyUnderX : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (isSet("BC_SANITIZED", "1"))
+      GTEST_SKIP() << "the X terminal tests run in the plain build only";
+    std::string missing = support::XTerminal::missing(support::TerminalKind::kitty);
+    if (!support::haveFaketime()) missing += missing.empty() ? "faketime" : ", faketime";
+    if (!missing.empty()) {
+      if (isSet("CI", "true")) FAIL() << "not installed: " << missing;
+      GTEST_SKIP() << "not installed: " << missing << ": the kitty tests are skipped";
+    }
+    kitty_.emplace(support::TerminalKind::kitty);
+    if (!kitty_->ready()) FAIL() << "kitty did not start";
+  }
+
+  std::string path(const std::string& name) const { return kitty_->path(name); }
+
+  // Runs the game from the shell at midnight (its secret is then 7641),
+  // with the terminal's settings recorded before and after it and its exit
+  // status, and waits for its first prompt.
+  void startGame(const std::vector<std::string>& environment = {}) {
+    std::ofstream play(path("play"));
+    play << "stty -g >before\n";
+    for (const std::string& entry : environment) play << "export '" << entry << "'\n";
+    play << "TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 00:00:00' "
+         << support::gameBinary() << "\necho $? >status\nstty -g >after\n";
+    play.close();
+    kitty_->typeLine("sh play");
+    kitty_->waitForRow(5, "?");
+  }
+
+  void expectEndedWith(const std::string& status) {
+    EXPECT_EQ(kitty_->waitForFile("status"), status + "\n");
+    const std::string before = support::fileText(path("before"));
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(kitty_->waitForFile("after"), before) << "stty -g before and after";
+  }
+
+  std::optional<support::XTerminal> kitty_;
+};
+
+// The pause holds the line: Shift and Ctrl alone pass through it, the "3"
+// ends it and is swallowed, and the "4" is typed.
+TEST_F(KittyUnderX, PauseHoldsTheLineUntilAKeyThatIsSwallowedAndShiftDoesNotEndIt) {
+  startGame();
+  kitty_->type("12");
+  kitty_->waitForRow(5, "? 12");
+  kitty_->key({"Pause", "Shift_L", "Control_L", "3", "4"});
+  const Rows screen = kitty_->waitForRow(5, "? 124");
+  kitty_->key({"Return"});
+  kitty_->waitForRow(6, "Повторите ввод");
+}
+
+TEST_F(KittyUnderX, CtrlPrintScreenCopiesTheLinesToTheSpoolerUntilPressedAgain) {
+  if (!support::CupsServer::missing().empty())
+    GTEST_SKIP() << "not installed: " << support::CupsServer::missing();
+  support::CupsServer cups;
+  ASSERT_TRUE(cups.ready());
+  startGame(cups.clientEnvironment());
+  kitty_->keyWith("ctrl", "Print");
+  kitty_->typeLine("1234");
+  kitty_->waitForRow(8, "?");
+  // The second press ends the copy, and with it the job.
+  kitty_->keyWith("ctrl", "Print");
+  kitty_->typeLine("5678");
+  kitty_->waitForRow(11, "?");
+  EXPECT_EQ(cups.printed(1), "1234\r\nБыки: 0       Коровы: 2 \r\n\r\n? ");
+}
+
+TEST_F(KittyUnderX, CtrlPauseBreaksAndTheHoldEndsTheGame) {
+  startGame();
+  kitty_->type("12");
+  kitty_->waitForRow(5, "? 12");
+  kitty_->keyWith("ctrl", "Pause");
+  const Rows held = kitty_->waitForRow(6, kHold);
+  EXPECT_EQ(held[4], "? 12*Break*") << support::XTerminal::dump(held);
+  kitty_->type("x");
+  expectEndedWith("0");
+}
+
+TEST_F(KittyUnderX, RussianLettersOnARussianLayoutTypeWhatTheyShow) {
+  startGame();
+  kitty_->setLayout("ru");
+  kitty_->key({"Cyrillic_a", "Cyrillic_be", "Cyrillic_ya", "Cyrillic_IO", "shift+Cyrillic_zhe"});
+  kitty_->waitForRow(5, "? абяЁЖ");
+}
+
+// The game hands the keyboard back in plain mode: the key that ends its
+// final wait reaches the shell as the letter it is, and so do the keys
+// typed at the shell afterwards (cat -v would show an escape code as ^[[).
+TEST_F(KittyUnderX, TheShellGetsPlainKeysAfterTheGame) {
+  startGame();
+  kitty_->typeLine("7641");
+  kitty_->waitForRow(6, "Вы угадали за 1 ход");
+  kitty_->type("e");
+  expectEndedWith("0");
+  kitty_->typeLine("cho kept");
+  kitty_->waitFor([](const Rows& rows) { return hasRow(rows, "kept"); });
+  kitty_->typeLine("cat -v");
+  kitty_->key({"a", "Escape", "shift+b", "Return", "ctrl+d"});
+  const Rows screen = kitty_->waitFor([](const Rows& rows) {
+    return std::count(rows.begin(), rows.end(), "a^[B") == 2 && rows.back() == "" &&
+           hasRow(rows, "$");
+  });
+  for (const std::string& row : screen) EXPECT_EQ(row.find("^[["), std::string::npos) << row;
+}
+
+}  // namespace
