@@ -20,6 +20,12 @@
 // - every other complete sequence (mouse and focus reports, unknown keys) is
 //   one Key::unknown; the bracketed-paste markers give nothing, the pasted
 //   text between them is plain characters.
+// - the keyboard protocol's `CSI ... u` keys and its releases and repeats
+//   (see protocol_keys.cpp), with one meaning for each modified key in every
+//   form (modified_keys.cpp).
+// - the terminal's replies to the keyboard protocol's query and to the
+//   device attributes query are no keys: they are counted apart, wherever
+//   they arrive among the keys (takeReplies()).
 
 #include <array>
 #include <chrono>
@@ -28,6 +34,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/key_event.h"
@@ -35,13 +42,19 @@
 
 namespace platform {
 
+// An answer of the terminal to a query of the program.
+enum class TerminalReply : std::uint8_t {
+  keyboardFlags,     // CSI ? flags u: the keyboard protocol is there
+  deviceAttributes,  // CSI ? ... c: the primary device attributes, which every terminal sends
+};
+
 class KeyDecoder {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kEscapeTimeout{25};
   // The longest sequence held whole. A longer CSI or SS3 sequence is dropped
   // up to its final byte and is one Key::unknown.
-  static constexpr std::size_t kMaxSequence = 32;
+  static constexpr std::size_t kMaxSequence = 64;
 
   explicit KeyDecoder(const Codeset& codeset);
 
@@ -62,6 +75,8 @@ class KeyDecoder {
   // is the Esc key (code 27), a cut-off sequence or UTF-8 character is one
   // Key::unknown.
   void expire(Clock::time_point now, std::vector<console::KeyEvent>& out);
+  // The replies completed since the last call, in the order they arrived.
+  std::vector<TerminalReply> takeReplies() { return std::exchange(replies_, {}); }
 
  private:
   enum class State : std::uint8_t {
@@ -89,6 +104,7 @@ class KeyDecoder {
 
   Codeset codeset_;
   std::vector<Added> added_;
+  std::vector<TerminalReply> replies_;
   State state_ = State::ground;
   Clock::time_point lastByte_{};  // when the newest held byte arrived
   bool altNext_ = false;          // an Esc came just before the character being read
@@ -115,10 +131,12 @@ struct Match {
     key,        // the first `length` bytes are the key `event`
     nothing,    // the first `length` bytes mean nothing (paste markers)
     altPrefix,  // the Esc is Alt for the character that follows it
+    reply,      // the first `length` bytes are the terminal's `reply`
   };
   Kind kind = Kind::needMore;
   std::size_t length = 0;
   console::KeyEvent event;
+  TerminalReply reply = TerminalReply::deviceAttributes;
 };
 
 // `bytes` starts with Esc. A byte that cannot go on the sequence ends it as

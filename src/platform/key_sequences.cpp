@@ -2,12 +2,17 @@
 // told complete, incomplete or broken. Forms:
 //   CSI = Esc [ parameters final    e.g. Esc [ A, Esc [ 1;5D, Esc [ 6;5~
 //   SS3 = Esc O parameters final    e.g. Esc O A, Esc O P, Esc O 5D
+//   CSI ... u                       the keyboard protocol (protocol_keys.cpp)
 // The second parameter (or the only one, with a letter final) is the xterm
-// modifier: 1 plus 1 for Shift, 2 for Alt, 4 for Ctrl, 8 for Meta.
+// modifier: 1 plus 1 for Shift, 2 for Alt, 4 for Ctrl (modified_keys.cpp);
+// under the keyboard protocol it may carry the event type, as in Esc [ 1;1:3D
+// (Left released). The terminal's replies Esc [ ? flags u and Esc [ ? ... c
+// are told apart from the keys.
 #include <algorithm>
 #include <optional>
 
 #include "platform/key_decoder.h"
+#include "platform/key_forms.h"
 
 namespace platform::key_sequences {
 namespace {
@@ -102,9 +107,6 @@ struct TildeFinal {
 };
 constexpr TildeFinal kTildeFinals[] = {{'~', 1}, {'^', 5}, {'$', 2}, {'@', 6}};
 
-constexpr int kMaxParameter = 99999;
-constexpr int kMaxModifier = 16;
-
 const KeyEvent kUnknown = named(Key::unknown);
 
 bool isFinal(unsigned char b) {
@@ -120,90 +122,73 @@ const Row* findFinal(const Row (&rows)[N], unsigned char final) {
   return it == rows + N ? nullptr : it;
 }
 
-// The numeric parameters of a sequence: at most two, empty ones 0. Nothing
-// for private markers ('<', '?' ...), sub-parameters and intermediates, which
-// no key form uses.
-struct Parameters {
-  int count = 0;
-  int values[2] = {0, 0};
-};
-
-std::optional<Parameters> parseParameters(std::span<const unsigned char> bytes) {
-  Parameters p;
-  if (bytes.empty()) return p;
-  p.count = 1;
-  for (unsigned char b : bytes) {
-    if (b == ';') {
-      if (p.count == 2) return std::nullopt;
-      ++p.count;
-    } else if (isDigit(b)) {
-      int& v = p.values[p.count - 1];
-      v = std::min(kMaxParameter, v * 10 + (b - '0'));
-    } else {
-      return std::nullopt;
-    }
-  }
-  return p;
-}
-
-Key withCtrl(Key key) {
-  switch (key) {
-    case Key::left:
-      return Key::ctrlLeft;
-    case Key::right:
-      return Key::ctrlRight;
-    case Key::home:
-      return Key::ctrlHome;
-    case Key::end:
-      return Key::ctrlEnd;
-    case Key::pageDown:
-      return Key::ctrlPageDown;
-    default:
-      return key;
-  }
+// The legacy forms carry at most two fields, the first a plain number and
+// the second the modifier with, under the keyboard protocol, the event type.
+bool isLegacy(const Fields& f) {
+  return f.count <= 2 && f.field(0).count <= 1;
 }
 
 // The key with the modifiers of an xterm modifier parameter (0 and 1 mean
-// none). Characters from the keypad ignore them.
-KeyEvent withModifier(KeyEvent event, int modifier) {
-  if (modifier > kMaxModifier) return kUnknown;
-  if (event.key == Key::character || modifier <= 1) return event;
-  const int bits = modifier - 1;
-  event.alt = (bits & 2) != 0 || (bits & 8) != 0;
-  event.ctrl = (bits & 4) != 0;
-  if (event.ctrl) event.key = withCtrl(event.key);
+// none) and the event type. Characters from the keypad ignore the modifiers.
+KeyEvent withModifier(KeyEvent event, int modifier, int eventType) {
+  if (event.key != Key::character) event = modifiedNamed(event.key, modifiersOf(modifier));
+  event.released = isRelease(eventType);
   return event;
 }
 
 // A key named by its final byte: the modifier is the second parameter, or
 // the only one (Esc O 5D, Esc [ 5D from older xterms), or the form's own.
-KeyEvent letterKey(const FinalKey* row, const std::optional<Parameters>& p) {
-  if (row == nullptr || !p) return kUnknown;
-  const int given = p->count == 2 ? p->values[1] : p->count == 1 ? p->values[0] : 0;
-  return withModifier(row->event, std::max(given, row->modifier));
+KeyEvent letterKey(const FinalKey* row, const std::optional<Fields>& f) {
+  if (row == nullptr || !f || !isLegacy(*f)) return kUnknown;
+  const Fields::Field& given = f->count == 2 ? f->field(1) : f->field(0);
+  return withModifier(row->event, std::max(given.part(0), row->modifier), given.part(1));
 }
 
-KeyEvent tildeKey(const TildeFinal& final, const std::optional<Parameters>& p) {
-  if (!p || p->count == 0) return kUnknown;
-  if (final.final != '~' && p->count != 1) return kUnknown;
-  const int number = p->values[0];
+KeyEvent tildeKey(const TildeFinal& final, const std::optional<Fields>& f) {
+  if (!f || f->count == 0 || !isLegacy(*f)) return kUnknown;
+  if (final.final != '~' && f->count != 1) return kUnknown;
+  const int number = f->field(0).part(0);
   const auto* row = std::find_if(std::begin(kTildeKeys), std::end(kTildeKeys),
                                  [&](const NumberedKey& k) { return k.number == number; });
   if (row == std::end(kTildeKeys)) return kUnknown;
-  const int modifier = p->count == 2 ? p->values[1] : final.modifier;
-  return withModifier(named(row->key), modifier);
+  const Fields::Field& given = f->field(1);
+  const int modifier = f->count == 2 ? given.part(0) : final.modifier;
+  return withModifier(named(row->key), modifier, given.part(1));
+}
+
+// The terminal's answers to the program's queries, which arrive among the
+// keys: `CSI ? flags u` (the keyboard protocol's flags) and `CSI ? ... c`
+// (the primary device attributes). Nothing for other private forms.
+std::optional<TerminalReply> replyOf(std::span<const unsigned char> parameters,
+                                     unsigned char final) {
+  if (parameters.empty() || parameters[0] != '?') return std::nullopt;
+  const auto rest = parameters.subspan(1);
+  if (final == 'u' && !rest.empty() && std::all_of(rest.begin(), rest.end(), isDigit)) {
+    return TerminalReply::keyboardFlags;
+  }
+  const auto digitOrSemicolon = [](unsigned char b) { return isDigit(b) || b == ';'; };
+  if (final == 'c' && std::all_of(rest.begin(), rest.end(), digitOrSemicolon)) {
+    return TerminalReply::deviceAttributes;
+  }
+  return std::nullopt;
 }
 
 // The meaning of a complete CSI sequence: parameters, then its final byte.
 Match csiMeaning(std::span<const unsigned char> parameters, unsigned char final,
                  std::size_t length) {
-  const std::optional<Parameters> p = parseParameters(parameters);
-  const bool pasteMarker =
-      p && p->count == 1 && final == '~' && (p->values[0] == 200 || p->values[0] == 201);
+  if (const auto reply = replyOf(parameters, final)) {
+    Match m{Kind::reply, length, {}};
+    m.reply = *reply;
+    return m;
+  }
+  const std::optional<Fields> f = readFields(parameters);
+  const bool pasteMarker = f && f->count == 1 && f->field(0).count == 1 && final == '~' &&
+                           (f->field(0).part(0) == 200 || f->field(0).part(0) == 201);
   if (pasteMarker) return {Kind::nothing, length, {}};
+  if (final == 'u') return {Kind::key, length, f && f->count > 0 ? protocolKey(*f) : kUnknown};
   const TildeFinal* tilde = findFinal(kTildeFinals, final);
-  if (tilde != nullptr) return {Kind::key, length, tildeKey(*tilde, p)};
-  return {Kind::key, length, letterKey(findFinal(kCsiLetters, final), p)};
+  if (tilde != nullptr) return {Kind::key, length, tildeKey(*tilde, f)};
+  return {Kind::key, length, letterKey(findFinal(kCsiLetters, final), f)};
 }
 
 // rxvt's Esc [ 2 $ (Shift with an editing key) ends in a byte that other
@@ -244,8 +229,8 @@ Match matchSs3(std::span<const unsigned char> bytes) {
   for (std::size_t i = 2; i < bytes.size(); ++i) {
     const unsigned char b = bytes[i];
     if (isFinal(b)) {
-      const auto p = parseParameters(bytes.subspan(2, i - 2));
-      return {Kind::key, i + 1, letterKey(findFinal(kSs3Finals, b), p)};
+      const auto f = readFields(bytes.subspan(2, i - 2));
+      return {Kind::key, i + 1, letterKey(findFinal(kSs3Finals, b), f)};
     }
     if (!isDigit(b) && b != ';') return {Kind::key, i, kUnknown};
   }
@@ -253,6 +238,30 @@ Match matchSs3(std::span<const unsigned char> bytes) {
 }
 
 }  // namespace
+
+std::optional<Fields> readFields(std::span<const unsigned char> bytes) {
+  Fields f;
+  if (bytes.empty()) return f;
+  f.count = 1;
+  for (unsigned char b : bytes) {
+    Fields::Field& field = f.fields[f.count - 1];
+    if (b == ';') {
+      if (f.count == Fields::kMostFields) return std::nullopt;
+      ++f.count;
+      continue;
+    }
+    if (b != ':' && !isDigit(b)) return std::nullopt;
+    if (field.count == 0) field.count = 1;  // the field's first sub-field, maybe empty
+    if (b == ':') {
+      if (field.count == Fields::kMostParts) return std::nullopt;
+      ++field.count;
+    } else {
+      int& v = field.parts[field.count - 1];
+      v = std::min(kMaxParameter, v * 10 + (b - '0'));
+    }
+  }
+  return f;
+}
 
 Match match(std::span<const unsigned char> bytes) {
   if (bytes.size() < 2) return {};

@@ -36,6 +36,20 @@ void makeRaw(termios& settings) {
   settings.c_cc[VTIME] = 0;
 }
 
+// The keyboard protocol's pop (kitty's), for the emergency restore.
+constexpr char kKeyboardPop[] = "\x1b[<u";
+
+// write() until all is written or the terminal refuses; async-signal-safe.
+void writeRaw(int fd, const char* bytes, size_t length) noexcept {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 TerminalSize screenSizeFor(std::optional<TerminalSize> terminal) {
@@ -109,13 +123,8 @@ void Terminal::setExitSequence(std::string_view bytes) {
 
 void Terminal::emergencyRestore() const noexcept {
   const int savedErrno = errno;
-  size_t done = 0;
-  while (done < exitLength_) {
-    const ssize_t n = ::write(fd_, exitBytes_ + done, exitLength_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  if (keyboardPushed_.load()) writeRaw(fd_, kKeyboardPop, sizeof kKeyboardPop - 1);
+  writeRaw(fd_, exitBytes_, exitLength_);
   if (haveOriginal_) ::tcsetattr(fd_, TCSANOW, &original_);
   errno = savedErrno;
 }

@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,8 +62,12 @@ class Terminal {
   // The bytes that emergencyRestore() writes before it puts the settings
   // back (show the cursor, reset attributes); at most kMaxExitBytes.
   void setExitSequence(std::string_view bytes);
+  // Whether the keyboard protocol's flags are pushed on the terminal, so that
+  // emergencyRestore() pops them.
+  void setKeyboardPushed(bool pushed) { keyboardPushed_.store(pushed); }
   // Puts back the settings found at the first enterRawMode() and writes the
-  // exit sequence. Async-signal-safe: only write() and tcsetattr(), on data
+  // pop of the keyboard protocol, when pushed, and the exit sequence. It
+  // reads nothing back. Async-signal-safe: only write() and tcsetattr(), on data
   // prepared beforehand; for crash handlers.
   void emergencyRestore() const noexcept;
 
@@ -75,6 +80,7 @@ class Terminal {
   bool haveOriginal_ = false;
   char exitBytes_[kMaxExitBytes] = {};
   size_t exitLength_ = 0;
+  std::atomic<bool> keyboardPushed_{false};
 };
 
 }  // namespace platform

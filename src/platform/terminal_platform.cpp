@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/fd_streams.h"
 #include "platform/signals.h"
@@ -37,8 +38,13 @@ void TerminalPlatform::attach(const console::Screen& screen) {
   // frame is not drawn for the old size.
   keyboard_->setBeforeWait([this] {
     onResize();
+    if (std::exchange(queryDue_, false)) askForProtocol();
     renderer_->present();
   });
+  keyboard_->setProtocolChanged([this](bool pushed) { terminal_->setKeyboardPushed(pushed); });
+  // Only where line input reads the terminal's keys, and only a terminal
+  // that answers CSI c is asked, so that the query always gets its fence.
+  queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
   keyboard_->setHangUpHandler([this] { hangUp(); });
   if (winch_->fd() >= 0) keyboard_->watch(winch_->fd(), [this] { onResize(); });
   auto pending = std::move(pendingWatches_);
@@ -59,7 +65,9 @@ void TerminalPlatform::restore() {
 
 void TerminalPlatform::suspend() {
   if (!terminal_ || suspended_) return;
+  stopping_ = true;
   restore();
+  stopping_ = false;
   suspended_ = true;
 }
 
@@ -73,6 +81,10 @@ void TerminalPlatform::resume() {
     terminal_->reapplyRawMode();
   }
   if (suspended_ && renderer_) pushExitSequence();
+  if (suspended_ && asked_) {
+    keyboard_->comeBackToProtocol();
+    pushProtocolUndo();
+  }
   suspended_ = false;
   if (!renderer_) return;
   onResize();
@@ -93,6 +105,19 @@ void TerminalPlatform::pushExitSequence() {
   terminal_->pushUndo([this, exit = renderer_->exitSequence()] {
     if (!finished_) writeAll(terminal_->fd(), exit);
   });
+}
+
+// The keyboard protocol's query goes out with the first frame; from then on
+// every restore leaves the protocol: pop, fence and the replies dropped,
+// while the terminal is still raw so that nothing of them is echoed.
+void TerminalPlatform::askForProtocol() {
+  keyboard_->askForProtocol();
+  asked_ = true;
+  pushProtocolUndo();
+}
+
+void TerminalPlatform::pushProtocolUndo() {
+  terminal_->pushUndo([this] { keyboard_->leaveProtocol(!stopping_); });
 }
 
 // A resize: the model keeps its size and is drawn whole into the new one.

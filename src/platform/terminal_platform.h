@@ -53,14 +53,17 @@ class TerminalPlatform {
   // The last frame, with the cursor shown at the console position (row,
   // column); see Renderer::finish().
   void finish(int row, int column);
-  // Puts the terminal back as it was found: cursor shown, attributes reset,
-  // settings restored with TCSANOW, nothing typed dropped. Safe to call more
-  // than once and on every way out.
+  // Puts the terminal back as it was found: the keyboard protocol left (what
+  // arrives up to the fence's reply is dropped: keys typed under the protocol
+  // could not reach the shell as the keys they were), cursor shown,
+  // attributes reset, settings restored with TCSANOW, plain keys typed ahead
+  // kept. Safe to call more than once and on every way out.
   void restore();
   // For a stop of the process: the terminal put back as restore() does.
   void suspend();
-  // After a stop (ours or one from outside): raw mode again and the whole
-  // screen drawn anew, since the shell may have written over it.
+  // After a stop (ours or one from outside): raw mode again, the keyboard
+  // protocol pushed again where it was, and the whole screen drawn anew,
+  // since the shell may have written over it.
   void resume();
   // Runs `onReady` whenever `fd` is readable while the keyboard waits (the
   // descriptor of the signals to act on, for instance).
@@ -72,6 +75,8 @@ class TerminalPlatform {
  private:
   void onResize();
   void pushExitSequence();
+  void askForProtocol();
+  void pushProtocolUndo();
   [[noreturn]] void hangUp();
 
   std::unique_ptr<Terminal> terminal_;
@@ -85,6 +90,9 @@ class TerminalPlatform {
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;
   bool suspended_ = false;
+  bool queryDue_ = false;  // the keyboard protocol's query waits for the first frame
+  bool asked_ = false;     // the query has gone out
+  bool stopping_ = false;  // the restore under way is for a stop
   // Descriptors to watch that were given before the keyboard was made.
   std::vector<std::pair<int, std::function<void()>>>
       pendingWatches_;  // put back for a stop, raw mode not yet taken again

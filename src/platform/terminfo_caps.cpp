@@ -200,6 +200,7 @@ void readStrings(TermCaps& caps) {
     auto value = lookUp(cap.name);
     if (value && expandCapability(*value, 1, 1)) caps.*cap.field = *value;
   }
+  caps.asksDeviceAttributes = lookUp("u9") == "\x1b[c";
   for (const KeyCap& cap : kKeyCaps) {
     // Only escape sequences: single bytes are the decoder's own business.
     auto value = lookUp(cap.name);

@@ -33,6 +33,10 @@ struct TermCaps {
   std::string cursorShape;
   // Sequences of the keys, as terminfo knows them for this terminal.
   std::vector<std::pair<std::string, console::KeyEvent>> keys;
+  // Whether the entry asks for the device attributes as the xterm family
+  // does (`u9` is CSI c), so that the terminal answers CSI c; vt52 and vt100
+  // ask with Esc Z. Never for the fallback.
+  bool asksDeviceAttributes = false;
   // Whether the strings came from a terminfo entry rather than the fallback.
   bool fromTerminfo = false;
 

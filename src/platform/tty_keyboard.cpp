@@ -7,6 +7,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "platform/fd_streams.h"
+
 namespace platform {
 namespace {
 
@@ -46,14 +50,24 @@ bool TtyKeyboard::keyWaiting() {
 }
 
 void TtyKeyboard::discardTypeahead() {
+  // While a reply is owed the queue is read instead of flushed, so that the
+  // reply is still taken when it is there.
+  if (protocol_.owesReply()) {
+    dropQueued();
+  } else {
+    ::tcflush(fd_, TCIFLUSH);
+  }
   keys_.clear();
   decoder_ = fresh_;
-  ::tcflush(fd_, TCIFLUSH);
 }
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
+  leaveProtocol(true);
   if (beforeWait_) beforeWait_();
   const auto end = limit ? Clock::now() + *limit : Clock::time_point::max();
+  if (protocol_.owesReply() && !waitPastLateReplies(limit ? std::optional(end) : std::nullopt)) {
+    return;
+  }
   int baseline = queuedBytes();
   while (true) {
     const int left = limit ? millisecondsUntil(end) : -1;
@@ -110,28 +124,110 @@ void TtyKeyboard::watch(int fd, std::function<void()> onReady) {
   watched_.push_back(Watched{fd, std::move(onReady)});
 }
 
+void TtyKeyboard::askForProtocol() {
+  send(protocol_.query());
+}
+
+void TtyKeyboard::leaveProtocol(bool forGood) {
+  send(protocol_.leave(forGood));
+  dropUntilReplies(Clock::now() + kFenceLimit);
+}
+
+void TtyKeyboard::comeBackToProtocol() {
+  send(protocol_.comeBack());
+}
+
+// The emergency restore learns of a push before it is sent and of a pop
+// before it is sent, so that it never leaves the flags pushed.
+void TtyKeyboard::send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  if (onProtocolChange_) onProtocolChange_(protocol_.pushed());
+  writeAll(fd_, bytes);
+}
+
+void TtyKeyboard::takeReplies() {
+  for (const TerminalReply reply : decoder_.takeReplies()) send(protocol_.take(reply));
+}
+
+// Reads and drops what arrives until no reply is owed, or until `end`. A
+// terminal that has gone away ends it at once.
+void TtyKeyboard::dropUntilReplies(Clock::time_point end) {
+  while (protocol_.owesReply()) {
+    const int left = millisecondsUntil(end);
+    if (left == 0) return;
+    pollfd terminal{fd_, POLLIN, 0};
+    const int ready = ::poll(&terminal, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (terminal.revents & POLLIN) == 0) return;
+    if (takeByte() != 1 && errno != EINTR) return;
+  }
+}
+
+// Reads what is queued now, taking the replies in it.
+void TtyKeyboard::dropQueued() {
+  for (int queued = queuedBytes(); queued > 0; --queued) {
+    if (takeByte() != 1) return;
+  }
+}
+
+// The final wait when a reply is still owed past the fence's limit (a slow
+// link): the terminal is read on and the reply dropped when it comes; a key
+// read meanwhile ends the wait, since it cannot be left queued. True when
+// the reply came first, false at the key or the limit.
+bool TtyKeyboard::waitPastLateReplies(std::optional<Clock::time_point> end) {
+  const size_t before = keys_.size();
+  while (protocol_.owesReply()) {
+    int timeout = end ? millisecondsUntil(*end) : -1;
+    if (timeout == 0) return false;
+    if (decoder_.pending()) {
+      const int held = millisecondsUntil(decoder_.deadline());
+      timeout = timeout < 0 ? held : std::min(timeout, held);
+    }
+    const Woken woken = waitFor(timeout, POLLIN);
+    if (woken == Woken::terminal) readOneByte();
+    if (woken == Woken::timeout) expireHeld();
+    const auto pressed = [](const console::KeyEvent& key) { return !key.released; };
+    if (std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(before), keys_.end(), pressed)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Waits for one byte, or for the decoder's deadline, and decodes.
 void TtyKeyboard::step() {
   if (beforeWait_ && queuedBytes() == 0) beforeWait_();
   const int timeout = decoder_.pending() ? millisecondsUntil(decoder_.deadline()) : -1;
   const Woken woken = waitFor(timeout, POLLIN);
-  decoded_.clear();
   if (woken == Woken::terminal) {
     readOneByte();
   } else if (woken == Woken::timeout) {
-    decoder_.expire(Clock::now(), decoded_);
+    expireHeld();
   }
-  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
 }
 
 void TtyKeyboard::readOneByte() {
+  const ssize_t n = takeByte();
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
+}
+
+// Reads one byte and decodes it, taking the replies it completes; gives what
+// read() gave.
+ssize_t TtyKeyboard::takeByte() {
   unsigned char byte = 0;
   const ssize_t n = ::read(fd_, &byte, 1);
-  if (n == 1) {
-    decoder_.feed(byte, Clock::now(), decoded_);
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    hangUp();
-  }
+  if (n != 1) return n;
+  decoded_.clear();
+  decoder_.feed(byte, Clock::now(), decoded_);
+  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  takeReplies();
+  return n;
+}
+
+void TtyKeyboard::expireHeld() {
+  decoded_.clear();
+  decoder_.expire(Clock::now(), decoded_);
+  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
 }
 
 // Sleeps until the terminal has `terminalEvents`, a watched descriptor is

@@ -3,6 +3,13 @@
 // a time and only as far as the key being asked for, so what is typed ahead
 // stays in the terminal's own input queue: nothing typed after the last Enter
 // is taken from the shell at exit. Every wait sleeps in poll().
+//
+// It also speaks the keyboard protocol with the terminal (see
+// keyboard_protocol.h): the replies to its queries arrive among the keys and
+// are taken here, and the final key wait runs in plain mode, so the key that
+// ends it stays queued as the plain key the shell expects.
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <deque>
@@ -15,6 +22,7 @@
 #include "console/devices.h"
 #include "platform/codeset.h"
 #include "platform/key_decoder.h"
+#include "platform/keyboard_protocol.h"
 
 namespace platform {
 
@@ -32,8 +40,27 @@ class TtyKeyboard : public console::KeySource {
   // Drops the decoded keys and the terminal's queue.
   void discardTypeahead() override;
   // Watches the terminal's queue without reading it: returns when bytes
-  // arrive on an empty queue or the queue grows, or at the limit.
+  // arrive on an empty queue or the queue grows, or at the limit. It first
+  // leaves the keyboard protocol for good, and never begins while a reply is
+  // owed: a reply that comes later still is read and dropped, and then the
+  // key that ends the wait is read too.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
+
+  // Sends the keyboard protocol's query; the flags are pushed when the
+  // answer shows the terminal has the protocol.
+  void askForProtocol();
+  // Pops the flags and sends the fence, then reads and drops what arrives up
+  // to every reply still owed, for at most kFenceLimit. For good, or until
+  // comeBackToProtocol() (a stop).
+  void leaveProtocol(bool forGood);
+  // After a stop: the flags pushed again where the terminal has them.
+  void comeBackToProtocol();
+  // Runs with true when the flags are pushed and false when popped.
+  void setProtocolChanged(std::function<void(bool)> onChange) {
+    onProtocolChange_ = std::move(onChange);
+  }
+
+  static constexpr std::chrono::milliseconds kFenceLimit{300};
 
   // Runs before every wait that may block, to send the frame the player
   // should see while the program waits.
@@ -54,6 +81,13 @@ class TtyKeyboard : public console::KeySource {
 
   void step();
   void readOneByte();
+  ssize_t takeByte();
+  void expireHeld();
+  void takeReplies();
+  void send(const std::string& bytes);
+  void dropUntilReplies(std::chrono::steady_clock::time_point end);
+  bool waitPastLateReplies(std::optional<std::chrono::steady_clock::time_point> end);
+  void dropQueued();
   Woken waitFor(int timeoutMs, short terminalEvents);
   void waitForArrival(int timeoutMs, int queued);
   int queuedBytes() const;
@@ -67,6 +101,8 @@ class TtyKeyboard : public console::KeySource {
   std::vector<Watched> watched_;
   std::function<void()> beforeWait_;
   std::function<void()> onHangUp_;
+  KeyboardProtocol protocol_;
+  std::function<void(bool)> onProtocolChange_;
 };
 
 }  // namespace platform
