@@ -1,11 +1,11 @@
 // Puts the Linux platform together and runs the program on it.
 
 #include "console/devices.h"
-#include "platform/device_printer.h"
 #include "platform/fd_streams.h"
 #include "platform/local_clock.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "platform/standard_printer.h"
 #include "platform/terminal_platform.h"
 #include "program/program.h"
 
@@ -19,7 +19,7 @@ int main() {
   platform::FdOutput output(1);
   platform::FdInput input(0, &output);
   platform::LocalClock clock;
-  platform::DevicePrinter printer;
+  platform::StandardPrinter printer = platform::StandardPrinter::ofThisSystem();
   console::Screen screen(terminal.width(), terminal.rows());
   terminal.attach(screen);
   if (signals.fd() >= 0) {
@@ -44,5 +44,6 @@ int main() {
   input.giveBack();
   terminal.finish(end.cursorRow, end.cursorColumn);
   terminal.restore();
+  printer.finish();
   return end.exitStatus;
 }

@@ -58,6 +58,9 @@ class Printer {
   virtual ~Printer() = default;
   // False when the device cannot be opened or written.
   virtual bool write(std::string_view bytes) = 0;
+  // The printer copy has been switched off: what was written since it was
+  // switched on is complete (a print job, where the printer makes jobs).
+  virtual void endJob() {}
 };
 
 // The local clock.

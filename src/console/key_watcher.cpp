@@ -67,8 +67,9 @@ std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds) {
   return std::chrono::nanoseconds(static_cast<long long>(std::ceil(ticks / kTicksPerSecond * 1e9)));
 }
 
-WatchedKeys::WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho)
-    : source_(source), state_(state), printerEcho_(printerEcho) {}
+WatchedKeys::WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho,
+                         Printer* printer)
+    : source_(source), state_(state), printerEcho_(printerEcho), printer_(printer) {}
 
 KeyEvent WatchedKeys::readKey() {
   return next(true);
@@ -113,6 +114,7 @@ void WatchedKeys::pollKeyRequests() {
     while (std::exchange(state_.requestPending, false)) {
       if (std::exchange(state_.printerEchoRequest, false)) {
         printerEcho_ = !printerEcho_;
+        if (!printerEcho_ && printer_ != nullptr) printer_->endJob();
       } else if (std::exchange(state_.pauseRequest, false)) {
         state_.paused = !state_.paused;
       } else {

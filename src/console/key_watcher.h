@@ -51,8 +51,10 @@ std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds);
 // stays with the source.
 class WatchedKeys : public KeySource {
  public:
-  // `printerEcho` is the console's flag that the printer copy switches.
-  WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho);
+  // `printerEcho` is the console's flag that the printer copy switches;
+  // `printer`, when given, is told when the copy is switched off.
+  WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho,
+              Printer* printer = nullptr);
 
   // The next key passed on, waiting for it; while it waits, the requests of
   // the keys swallowed meanwhile are carried out, as line input does.
@@ -79,6 +81,7 @@ class WatchedKeys : public KeySource {
   KeySource& source_;
   KeyWatchState& state_;
   bool& printerEcho_;
+  Printer* printer_;
   std::deque<KeyEvent> passed_;  // keys passed on, not yet read
 };
 

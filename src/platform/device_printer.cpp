@@ -7,8 +7,8 @@
 
 namespace platform {
 
-namespace {
-constexpr const char* kPrinterDevices[] = {"/dev/usb/lp0", "/dev/lp0"};
+std::vector<std::string> linePrinterDevices() {
+  return {"/dev/usb/lp0", "/dev/lp0"};
 }
 
 DevicePrinter::~DevicePrinter() {
@@ -16,8 +16,8 @@ DevicePrinter::~DevicePrinter() {
 }
 
 bool DevicePrinter::open() {
-  for (const char* path : kPrinterDevices) {
-    fd_ = ::open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  for (const std::string& path : devices_) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ >= 0) return true;
   }
   return false;

@@ -52,7 +52,7 @@ class ClosingWait : public services::KeyWaiter {
 struct Keyboard {
   Keyboard(const console::Devices& devices, console::Console& console) {
     if (devices.keys != nullptr) {
-      watched.emplace(*devices.keys, state, console.state().printerEcho);
+      watched.emplace(*devices.keys, state, console.state().printerEcho, devices.printer);
     }
   }
   console::WatchedKeys* keys() { return watched ? &*watched : nullptr; }

@@ -127,7 +127,7 @@ struct WatchedInput {
   WatchedInput() {
     console::Devices devices = machine.devices();
     console.emplace(devices);
-    keys.emplace(machine.keys, state, console->state().printerEcho);
+    keys.emplace(machine.keys, state, console->state().printerEcho, &machine.printer);
     devices.keys = &*keys;
     input.emplace(devices, [this] { keys->pollKeyRequests(); });
   }
@@ -183,27 +183,38 @@ TEST(KeyWatcher, CtrlPrtScSwitchesThePrinterCopy) {
     bool echoAfter;
     std::string printed;
     long beeps;
+    int jobEnds;  // the printer told that the copy was switched off
   };
   const Case cases[] = {
       {"switched on: the line and its end are copied",
        {kCtrlPrtSc, typed('1'), typed('2'), kEnter},
        true,
        "12\r\n",
-       1},
+       1,
+       0},
       {"switched on and off again",
        {kCtrlPrtSc, typed('1'), kCtrlPrtSc, typed('2'), kEnter},
        false,
        "",
-       2},
+       2,
+       1},
+      {"on, off and on again: the first period ended",
+       {kCtrlPrtSc, kCtrlPrtSc, kCtrlPrtSc, typed('3'), kEnter},
+       true,
+       "3\r\n",
+       3,
+       1},
       {"PrtSc without Ctrl does nothing",
        {press(Key::printScreen), typed('1'), kEnter},
        false,
        "",
+       0,
        0},
       {"during a pause it is swallowed and switches the copy",
        {kCtrlNumLock, kCtrlPrtSc, typed('1'), kEnter},
        true,
        "1\r\n",
+       0,
        0},
   };
   for (const Case& c : cases) {
@@ -213,6 +224,7 @@ TEST(KeyWatcher, CtrlPrtScSwitchesThePrinterCopy) {
     EXPECT_EQ(rig.console->state().printerEcho, c.echoAfter);
     EXPECT_EQ(rig.machine.printer.bytes, c.printed);
     EXPECT_EQ(rig.beeps(), c.beeps);
+    EXPECT_EQ(rig.machine.printer.jobEnds, c.jobEnds);
   }
 }
 

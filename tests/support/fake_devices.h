@@ -60,11 +60,14 @@ struct ScriptedKeys : console::KeySource {
   }
 };
 
-// The printer: every byte written, or a refusal of every write when failing.
+// The printer: every byte written, or a refusal of every write when failing,
+// and how many times the printer copy was switched off.
 struct FakePrinter : console::Printer {
   std::string bytes;
   bool failing = false;
+  int jobEnds = 0;
   bool write(std::string_view more) override;
+  void endJob() override { ++jobEnds; }
 };
 
 struct FrozenClock : console::Clock {

@@ -1,0 +1,33 @@
+#include "platform/standard_printer.h"
+
+#include "platform/child_process.h"
+#include "platform/fd_streams.h"
+
+namespace platform {
+
+namespace {
+constexpr auto kExitLimit = std::chrono::seconds(3);
+}
+
+StandardPrinter::StandardPrinter(std::optional<std::string> spooler,
+                                 std::vector<std::string> devices) {
+  if (spooler) {
+    spooler_ = std::make_unique<SpoolerPrinter>(std::move(*spooler));
+    chosen_ = spooler_.get();
+  } else {
+    device_ = std::make_unique<DevicePrinter>(std::move(devices));
+    chosen_ = device_.get();
+  }
+}
+
+StandardPrinter StandardPrinter::ofThisSystem() {
+  return StandardPrinter(findOnPath("lp"), linePrinterDevices());
+}
+
+void StandardPrinter::finish() {
+  if (!spooler_) return;
+  const std::optional<std::string> failure = spooler_->finish(kExitLimit);
+  if (failure) writeAll(2, "bulls-and-cows: the printer copy: " + *failure + "\n");
+}
+
+}  // namespace platform
