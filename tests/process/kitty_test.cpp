@@ -75,15 +75,20 @@ class KittyUnderX : public testing::Test {
 };
 
 // The pause holds the line: Shift and Ctrl alone pass through it, the "3"
-// ends it and is swallowed, and the "4" is typed.
+// ends it and is swallowed, and the "4" is typed. Ctrl+Num Lock pauses the
+// same way (kitty reports it only under the keyboard protocol), and leaves
+// Num Lock on, whose bit in the keys that follow must not matter.
 TEST_F(KittyUnderX, PauseHoldsTheLineUntilAKeyThatIsSwallowedAndShiftDoesNotEndIt) {
   startGame();
   kitty_->type("12");
   kitty_->waitForRow(5, "? 12");
   kitty_->key({"Pause", "Shift_L", "Control_L", "3", "4"});
-  const Rows screen = kitty_->waitForRow(5, "? 124");
+  kitty_->waitForRow(5, "? 124");
+  kitty_->keyWith("Control_L", "Num_Lock");
+  kitty_->key({"Shift_L", "5", "6"});
+  kitty_->waitForRow(5, "? 1246");
   kitty_->key({"Return"});
-  kitty_->waitForRow(6, "Повторите ввод");
+  kitty_->waitForRow(6, "Быки: 1       Коровы: 2");
 }
 
 TEST_F(KittyUnderX, CtrlPrintScreenCopiesTheLinesToTheSpoolerUntilPressedAgain) {
@@ -138,6 +143,11 @@ TEST_F(KittyUnderX, TheShellGetsPlainKeysAfterTheGame) {
            hasRow(rows, "$");
   });
   for (const std::string& row : screen) EXPECT_EQ(row.find("^[["), std::string::npos) << row;
+  // The game did use the protocol, and took it back once, before its end.
+  const std::string sent = kitty_->received();
+  EXPECT_EQ(support::occurrences(sent, "\x1b[>31u"), 1u) << "pushed once";
+  EXPECT_EQ(support::occurrences(sent, "\x1b[<u"), 1u) << "popped once";
+  EXPECT_LT(sent.find("\x1b[>31u"), sent.find("\x1b[<u"));
 }
 
 }  // namespace

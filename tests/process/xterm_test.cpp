@@ -53,8 +53,7 @@ class XtermUnderX : public testing::Test {
     xterm_->typeLine("sh play");
   }
 
-  // xterm's log of what it was sent, from the start.
-  std::string log() const { return support::fileText(path("xterm.log")); }
+  std::string log() const { return xterm_->received(); }
 
   // Polls xterm's log until it holds the text.
   bool waitForLog(const std::string& text, milliseconds limit = milliseconds(10000)) const {
@@ -87,7 +86,10 @@ TEST_F(XtermUnderX, AGameTypedAtTheKeyboardEndsWellAndLeavesTheTerminalAsBefore)
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(support::fileText(path("after")), before) << "stty -g before and after";
 
+  // The game asks for the keyboard protocol once, and since xterm only
+  // answers the device attributes query, it goes no further.
   const std::string sent = log();
+  EXPECT_EQ(support::occurrences(sent, "\x1b[?u\x1b[c"), 1u) << "the query, once";
   EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[>[0-9]*u")))
       << "the keyboard protocol was pushed to a terminal that never reported it";
   EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[<[0-9]*u")))

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,9 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void execChild(const std::vector<std::string>& args, const ChildOptions& options,
                             int output) {
   ::setsid();
+  // Killed with the test, even when the test itself is killed at its time
+  // limit and no destructor runs.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   ::signal(SIGPIPE, SIG_DFL);
   if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
   for (const std::string& entry : options.environment) ::putenv(::strdup(entry.c_str()));

@@ -1,6 +1,7 @@
 #pragma once
-// Programs a test starts and must end: each runs in a session of its own,
-// every wait for one has a limit, and a whole session can be ended at once.
+// Programs a test starts and must end: each runs in a session of its own and
+// is killed when the test process dies, every wait for one has a limit, and
+// a whole session can be ended at once.
 
 #include <sys/types.h>
 

@@ -124,14 +124,13 @@ bool XTerminal::startKitty() {
   options.environment.push_back("XDG_CACHE_HOME=" + dir_);
   options.directory = dir_;
   options.log = path("terminal.log");
-  terminal_ = startChild(
-      {"kitty", "--config", path("kitty.conf"), "--listen-on", "unix:" + path("kitty.sock"), "-o",
-       "allow_remote_control=yes", "--class", kClass, "-e", "sh"},
-      options);
+  terminal_ = startChild({"kitty", "--config", path("kitty.conf"), "--dump-bytes", path("received"),
+                          "--listen-on", "unix:" + path("kitty.sock"), "-o",
+                          "allow_remote_control=yes", "--class", kClass, "-e", "sh"},
+                         options);
   return terminal_ > 0;
 }
 
-// xterm logs every byte it is sent into xterm.log.
 bool XTerminal::startXterm() {
   ChildOptions options;
   options.environment = displayEnvironment();
@@ -139,7 +138,7 @@ bool XTerminal::startXterm() {
   options.log = path("terminal.log");
   terminal_ =
       startChild({"xterm", "-class", kClass, "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono",
-                  "-fs", "12", "-u8", "-l", "-lf", path("xterm.log"), "-e", "sh"},
+                  "-fs", "12", "-u8", "-l", "-lf", path("received"), "-e", "sh"},
                  options);
   return terminal_ > 0;
 }
@@ -228,6 +227,10 @@ std::string XTerminal::dump(const std::vector<std::string>& rows) {
   return out;
 }
 
+std::string XTerminal::received() const {
+  return fileText(path("received"));
+}
+
 std::string XTerminal::waitForFile(const std::string& name, std::chrono::milliseconds limit) const {
   const auto end = std::chrono::steady_clock::now() + limit;
   do {
@@ -237,6 +240,13 @@ std::string XTerminal::waitForFile(const std::string& name, std::chrono::millise
   } while (std::chrono::steady_clock::now() < end);
   ADD_FAILURE() << name << " was not written";
   return {};
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
 }
 
 }  // namespace support

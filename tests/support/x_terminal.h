@@ -3,7 +3,8 @@
 // server of its own (Xvfb), running `sh` with the prompt "$ " in the test's
 // own folder, typed into with xdotool. kitty's screen is read back as text
 // through its remote control; xterm has no such road, so its tests read what
-// the shell writes into files, and xterm logs every byte it is sent. The X
+// the shell writes into files. Both keep every byte the programs in them
+// write, for the tests to look for escape sequences. The X
 // server, the terminal, every session started in it and the folder all go
 // with the object, on every path out of the test.
 
@@ -61,6 +62,9 @@ class XTerminal {
   std::vector<std::string> waitForRow(int row, const std::string& text) const;
   static std::string dump(const std::vector<std::string>& rows);
 
+  // Every byte the programs in the terminal have written to it so far.
+  std::string received() const;
+
   // Polls until the file in the folder is not empty or `limit` passes (then
   // the test fails); gives its text.
   std::string waitForFile(const std::string& name,
@@ -81,5 +85,8 @@ class XTerminal {
   pid_t terminal_ = -1;
   std::string window_;  // the terminal's X window id
 };
+
+// How many times `part` occurs in `text`, without overlaps.
+size_t occurrences(const std::string& text, const std::string& part);
 
 }  // namespace support
