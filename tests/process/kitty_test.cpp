@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/cups_server.h"
@@ -114,6 +115,9 @@ TEST_F(KittyUnderX, CtrlPauseBreaksAndTheHoldEndsTheGame) {
   kitty_->keyWith("ctrl", "Pause");
   const Rows held = kitty_->waitForRow(6, kHold);
   EXPECT_EQ(held[4], "? 12*Break*") << support::XTerminal::dump(held);
+  // The hold drops what is typed in its first moments; the screen does not
+  // tell when they are over.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kitty_->type("x");
   expectEndedWith("0");
 }

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/kitty_remote.h"
 #include "support/tmux_pane.h"
 
 namespace support {
@@ -193,9 +195,8 @@ std::vector<std::string> XTerminal::rows() const {
     ADD_FAILURE() << "only kitty gives its screen as text";
     return std::vector<std::string>(25);
   }
-  const CommandResult text = runCommand(
-      {"kitty", "@", "--to", "unix:" + path("kitty.sock"), "get-text"}, milliseconds(5000));
-  std::stringstream lines(text.output);
+  const std::optional<std::string> text = kittyScreenText(path("kitty.sock"));
+  std::stringstream lines(text.value_or(""));
   std::vector<std::string> out;
   for (std::string line; std::getline(lines, line);) out.push_back(withoutTrailingBlanks(line));
   out.resize(25);
