@@ -1,7 +1,8 @@
 // Random terminal bytes at random times into the key decoder: no crash and
 // no undefined behaviour (the sanitizers watch), every key well formed, never
 // more keys than bytes, held bytes always due within the Esc timeout of the
-// newest one, and nothing left held once the deadline is reached.
+// newest one, and nothing left held once the deadline is reached. The
+// terminal's replies count like keys: one at most for each byte.
 //
 // Input: the first byte picks the codeset (UTF-8 or KOI8-R) and whether a few
 // terminfo-style sequences are added; then pairs of (timing, byte). The low
@@ -33,10 +34,11 @@ void require(bool holds, const char* what, const std::uint8_t* data, std::size_t
   std::abort();
 }
 
-// Keys a terminal can never report, and fields only other key sources set.
+// Every key in range; a character carries no modifier flags, a named key no
+// code. (Under the keyboard protocol releases and the watcher's keys, such as
+// the modifier keys alone, do arrive from a terminal.)
 bool wellFormed(const KeyEvent& k) {
-  if (k.key > Key::unknown || k.released) return false;
-  if (k.key >= Key::ctrlBreak && k.key < Key::unknown) return false;
+  if (k.key > Key::unknown) return false;
   if (k.key == Key::character) return !k.ctrl && !k.alt;
   return k.code == 0;
 }
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto now = KeyDecoder::Clock::time_point{} + std::chrono::hours(1);
   std::vector<KeyEvent> keys;
   std::size_t fed = 0;
+  std::size_t replies = 0;
   for (std::size_t i = 1; i + 1 < size; i += 2) {
     const std::uint8_t timing = data[i];
     if ((timing & 0x80) != 0 && decoder.pending()) {
@@ -78,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now += std::chrono::milliseconds(timing & 0x3F);
     decoder.feed(data[i + 1], now, keys);
     ++fed;
+    replies += decoder.takeReplies().size();
+    require(keys.size() + replies <= fed, "more keys and replies than bytes", data, size);
     require(!decoder.pending() || decoder.deadline() == now + KeyDecoder::kEscapeTimeout,
             "a deadline other than the timeout after the newest byte", data, size);
     require(keys.size() <= fed, "more keys than bytes", data, size);

@@ -3,7 +3,8 @@
 // A character key carries its code page 866 code (0 to 255, control codes
 // included); every other key is named. The modifier-only keys and the lock,
 // Pause and Print Screen keys exist for the key watcher: a key source that can
-// report them sends them, a terminal never does.
+// report them sends them (a terminal under the kitty keyboard protocol does,
+// a plain terminal never).
 
 #include <cstdint>
 

@@ -5,9 +5,10 @@
 // line input carries out while it waits for keys: the pause (Ctrl-Num Lock)
 // and the switch of the printer copy (Ctrl-PrtSc).
 //
-// A terminal reports neither a modifier key alone nor Num Lock, Scroll Lock,
-// Pause or Print Screen, so there the pause and the printer copy are never
-// asked for; the watcher works on whatever events its key source does report.
+// A plain terminal reports neither a modifier key alone nor Num Lock, Scroll
+// Lock, Pause or Print Screen, so there the pause and the printer copy are
+// never asked for; under the kitty keyboard protocol they all arrive. The
+// watcher works on whatever events its key source does report.
 
 #include <chrono>
 #include <cstdint>

@@ -127,14 +127,18 @@ TEST(Terminal, RestorePutsBackTheSettingsOnceAndKeepsTypedKeys) {
 }
 
 TEST(Terminal, EmergencyRestoreWritesTheExitSequenceAndPutsBackTheSettings) {
-  Pty pty;
-  const termios before = settingsOf(pty.slave());
-  Terminal terminal(::dup(pty.slave()));
-  terminal.setExitSequence("\x1b[?25h\x1b[m");
-  ASSERT_TRUE(terminal.enterRawMode());
-  terminal.emergencyRestore();
-  EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
-  EXPECT_EQ(pty.output(), "\x1b[?25h\x1b[m");
+  for (const bool pushed : {false, true}) {
+    Pty pty;
+    const termios before = settingsOf(pty.slave());
+    Terminal terminal(::dup(pty.slave()));
+    terminal.setExitSequence("\x1b[?25h\x1b[m");
+    ASSERT_TRUE(terminal.enterRawMode());
+    terminal.setKeyboardPushed(pushed);
+    terminal.emergencyRestore();
+    EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
+    EXPECT_EQ(pty.output(), pushed ? "\x1b[<u\x1b[?25h\x1b[m" : "\x1b[?25h\x1b[m")
+        << "the keyboard protocol's flags popped only when pushed";
+  }
 }
 
 TEST(WinchWatch, ReportsAResizeOnceWithoutAHandler) {
@@ -328,6 +332,22 @@ TEST(TermCaps, TerminfoEntriesFillWhatTheyHave) {
   const platform::TermCaps vt100 = platform::TermCaps::load("vt100");
   ASSERT_TRUE(vt100.fromTerminfo);
   EXPECT_EQ(vt100.moveTo, "\x1b[%i%p1%d;%p2%dH") << "padding taken out";
+}
+
+TEST(TermCaps, OnlyEntriesThatAskForDeviceAttributesWithCsiCAreQueried) {
+  if (!platform::TermCaps::load("xterm").fromTerminfo) GTEST_SKIP() << "built without terminfo";
+  const struct {
+    const char* term;
+    bool asks;
+  } cases[] = {
+      {"xterm-256color", true}, {"xterm-kitty", true},
+      {"tmux-256color", true},  {"screen", true},
+      {"linux", true},          {"vt100", false},
+      {"vt52", false},          {"no-such-terminal-here", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::TermCaps::load(c.term).asksDeviceAttributes, c.asks) << c.term;
+  }
 }
 
 }  // namespace

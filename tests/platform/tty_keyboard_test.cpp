@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "console/key_watcher.h"
 #include "platform/terminal.h"
+#include "support/key_names.h"
 #include "support/pty.h"
 
 namespace {
@@ -156,6 +160,113 @@ TEST_F(KeyboardTest, WatchedDescriptorsAreServedDuringTheWait) {
   EXPECT_EQ(served, 1);
   ::close(fds[0]);
   ::close(fds[1]);
+}
+
+// The terminal plays kitty here: the test answers the query and reads what
+// the keyboard sends back.
+TEST_F(KeyboardTest, PushesAfterKittysAnswerAndLeavesUpToTheFencesAnswer) {
+  keyboard.askForProtocol();
+  EXPECT_EQ(pty.output(), "\x1b[?u\x1b[c");
+  pty.type("\x1b[?0u\x1b[?62;ca");
+  EXPECT_EQ(keyboard.readKey(), character('a')) << "the answers are no keys";
+  EXPECT_EQ(pty.output(), "\x1b[>31u");
+
+  // Keys typed under the protocol before the fence's answer are dropped; the
+  // plain key after it stays queued.
+  pty.type("\x1b[98;;98u\x1b[98;1:3u");
+  typeLater("\x1b[?62;cz", milliseconds(20));
+  keyboard.leaveProtocol(true);
+  joinTypist();
+  EXPECT_EQ(pty.output(), "\x1b[<u\x1b[c");
+  EXPECT_EQ(queued(), 1);
+  keyboard.leaveProtocol(true);
+  EXPECT_EQ(pty.output(), "") << "left already";
+}
+
+TEST_F(KeyboardTest, AnAnswerThatNeverComesHoldsTheFenceOnlyForItsLimit) {
+  keyboard.askForProtocol();
+  pty.output();
+  const auto start = Clock::now();
+  keyboard.leaveProtocol(true);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, TtyKeyboard::kFenceLimit);
+  EXPECT_LT(waited, TtyKeyboard::kFenceLimit + milliseconds(500));
+}
+
+TEST_F(KeyboardTest, DroppingTypedKeysStillTakesAnOwedAnswer) {
+  keyboard.askForProtocol();
+  pty.output();
+  pty.type("12\x1b[?0u\x1b[?62;c");
+  keyboard.discardTypeahead();
+  EXPECT_EQ(pty.output(), "\x1b[>31u") << "the answer was read, not flushed";
+  EXPECT_FALSE(keyboard.keyWaiting());
+}
+
+// What reaches the readers of the keyboard when kitty reports the keys the
+// watcher needs: Pause holds until a key other than Shift or a lock key,
+// which is swallowed; Ctrl-PrtSc switches the printer copy and also arrives
+// as a key; Ctrl-Pause is Ctrl-Break.
+TEST_F(KeyboardTest, TheWatcherActsOnPausePrintScreenAndBreakUnderTheProtocol) {
+  const KeyEvent shift = console::namedKey(Key::shiftLeft);
+  KeyEvent shiftUp = shift;
+  shiftUp.released = true;
+  KeyEvent xUp = character('x');
+  xUp.released = true;
+  KeyEvent ctrl = console::namedKey(Key::ctrlAlone);
+  ctrl.ctrl = true;
+  KeyEvent print = console::namedKey(Key::printScreen);
+  print.ctrl = true;
+  KeyEvent printUp = print;
+  printUp.released = true;
+  KeyEvent breakKey = console::namedKey(Key::ctrlBreak);
+  breakKey.ctrl = true;
+  const struct {
+    const char* name;
+    std::string now;
+    std::string later;  // typed 60 ms on
+    std::vector<KeyEvent> keys;
+    bool printerEcho;
+    bool held = false;  // by a pause, until the later keys
+  } cases[] = {
+      {"Pause, then Shift and Num Lock hold; x ends the pause and is swallowed",
+       "\x1b[57362u\x1b[57362;1:3u\x1b[57441;2u\x1b[57441;1:3u\x1b[57360u\x1b[57360;1:3u",
+       "\x1b[120;;120u\x1b[120;1:3u\x1b[49;;49u",
+       {shift, shiftUp, xUp, character('1')},
+       false,
+       true},
+      {"Pause as kitty sends it with no flags pushed",
+       "\x1b[57362u",
+       "x1",
+       {character('1')},
+       false,
+       true},
+      {"Ctrl-PrtSc",
+       "\x1b[57442;5u\x1b[57361;5u\x1b[57361;5:3u",
+       "1",
+       {ctrl, print, printUp, character('1')},
+       true},
+      {"Ctrl-Pause", "\x1b[57442;5u\x1b[57362;5u", "", {ctrl, breakKey}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console::KeyWatchState state;
+    bool printerEcho = false;
+    console::WatchedKeys keys(keyboard, state, printerEcho);
+    pty.type(c.now);
+    if (!c.later.empty()) typeLater(c.later, milliseconds(60));
+    const auto start = Clock::now();
+    std::vector<KeyEvent> read;
+    while (read.size() < c.keys.size()) read.push_back(keys.readKey());
+    const auto waited = Clock::now() - start;
+    joinTypist();
+    EXPECT_EQ(read, c.keys);
+    EXPECT_EQ(printerEcho, c.printerEcho);
+    EXPECT_FALSE(state.paused);
+    if (c.held) {
+      EXPECT_GE(waited, milliseconds(55)) << "held by the pause";
+    }
+    keyboard.discardTypeahead();
+  }
 }
 
 }  // namespace

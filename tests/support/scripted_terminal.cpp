@@ -1,0 +1,165 @@
+#include "support/scripted_terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "support/process_runner.h"
+
+namespace support {
+namespace {
+
+constexpr std::string_view kFlagsQuery = "\x1b[?u";
+constexpr std::string_view kAttributesQuery = "\x1b[c";
+constexpr std::string_view kPush = "\x1b[>31u";
+constexpr std::string_view kPop = "\x1b[<u";
+
+constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop};
+
+// What kitty 0.26 and xterm 379 answer to CSI c.
+constexpr const char* kKittyAttributes = "\x1b[?62;c";
+constexpr const char* kXtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+
+int statusOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+ScriptedTerminal::ScriptedTerminal(Answers answers) : answers_(answers) {
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ::ioctl(pty_.master(), TIOCSWINSZ, &size);
+}
+
+ScriptedTerminal::~ScriptedTerminal() {
+  if (child_ > 0 && running()) {
+    ::kill(-child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+}
+
+void ScriptedTerminal::start(const std::string& term, const std::string& input) {
+  const std::string binary = gameBinary();
+  const std::string slave = pty_.slaveName();
+  const char* named = answers_ == Answers::kitty ? "xterm-kitty" : "xterm-256color";
+  const std::string entry = term.empty() ? named : term;
+  child_ = ::fork();
+  if (child_ == 0) {
+    ::setsid();
+    const int fd = ::open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+    ::dup2(input.empty() ? fd : ::open(input.c_str(), O_RDONLY), 0);
+    ::dup2(fd, 1);
+    ::setenv("TERM", entry.c_str(), 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::execl(binary.c_str(), binary.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ASSERT_GT(child_, 0);
+}
+
+void ScriptedTerminal::runFor(Ms time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  runUntil([&] { return std::chrono::steady_clock::now() >= end; }, time + Ms(1000));
+}
+
+void ScriptedTerminal::press(std::string_view plain, std::string_view protocol) {
+  type(pushed() && !protocol.empty() ? protocol : plain);
+}
+
+void ScriptedTerminal::signal(int signal) const {
+  if (child_ > 0) ::kill(child_, signal);
+}
+
+int ScriptedTerminal::waitForExit(Ms limit) {
+  if (!runUntil([&] { return !running(); }, limit)) return -1;
+  pump(Ms(0));
+  return status_;
+}
+
+bool ScriptedTerminal::running() {
+  if (child_ <= 0 || status_ >= 0) return false;
+  int status = 0;
+  if (::waitpid(child_, &status, WNOHANG) != child_) return true;
+  status_ = statusOf(status);
+  return false;
+}
+
+// Read without waiting, whatever the line discipline makes of a line not
+// ended yet: the settings are the shell's own business, and the game is gone.
+std::string ScriptedTerminal::queuedForTheShell() const {
+  const int fd = pty_.slave();
+  termios settings{};
+  ::tcgetattr(fd, &settings);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &settings);
+  std::string queued;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) queued.append(buffer, static_cast<size_t>(n));
+  return queued;
+}
+
+// Reads what the game wrote, answers it, and sends the answers that are due.
+void ScriptedTerminal::pump(Ms wait) {
+  pollfd master{pty_.master(), POLLIN, 0};
+  if (::poll(&master, 1, static_cast<int>(wait.count())) == 1 && (master.revents & POLLIN)) {
+    char buffer[4096];
+    const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
+    if (n > 0) output_.append(buffer, static_cast<size_t>(n));
+    scan();
+  }
+  const auto now = std::chrono::steady_clock::now();
+  while (!due_.empty() && due_.front().first <= now) {
+    pty_.send(due_.front().second);
+    due_.pop_front();
+  }
+}
+
+void ScriptedTerminal::scan() {
+  while (scanned_ < output_.size()) {
+    const std::string_view rest = std::string_view(output_).substr(scanned_);
+    bool waitForMore = false;
+    size_t taken = 1;
+    for (std::string_view token : kTokens) {
+      if (rest.starts_with(token)) {
+        taken = token.size();
+        if (token == kFlagsQuery) {
+          events_.push_back("?u");
+          if (answers_ == Answers::kitty) answer(depth_ > 0 ? "\x1b[?31u" : "\x1b[?0u");
+        } else if (token == kAttributesQuery) {
+          events_.push_back("c");
+          answer(answers_ == Answers::kitty ? kKittyAttributes : kXtermAttributes);
+        } else if (token == kPush) {
+          events_.push_back("push");
+          if (answers_ == Answers::kitty) ++depth_;
+        } else {
+          events_.push_back("pop");
+          if (answers_ == Answers::kitty && depth_ > 0) --depth_;
+        }
+        break;
+      }
+      waitForMore = waitForMore || token.starts_with(rest);
+    }
+    if (waitForMore && taken == 1) return;
+    scanned_ += taken;
+  }
+}
+
+// The answers keep their order, each sent once its delay has passed.
+void ScriptedTerminal::answer(std::string bytes) {
+  due_.emplace_back(std::chrono::steady_clock::now() + delay_, std::move(bytes));
+}
+
+}  // namespace support

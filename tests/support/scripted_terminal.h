@@ -1,0 +1,95 @@
+#pragma once
+// The game binary on a pseudo-terminal whose other side answers like a
+// terminal emulator: kitty (the keyboard protocol's query, push and pop, and
+// the device attributes) or xterm (only the device attributes). The test
+// types keys in the form the terminal would send them: under the protocol
+// while its flags are pushed, plain otherwise.
+//
+// Every wait has a time limit; the game's whole session is killed when the
+// test ends with the game still running.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/pty.h"
+
+namespace support {
+
+enum class Answers { kitty, xterm };
+
+class ScriptedTerminal {
+ public:
+  using Ms = std::chrono::milliseconds;
+
+  explicit ScriptedTerminal(Answers answers);
+  ~ScriptedTerminal();  // kills the game's session if it still runs
+  ScriptedTerminal(const ScriptedTerminal&) = delete;
+  ScriptedTerminal& operator=(const ScriptedTerminal&) = delete;
+
+  // Starts the game with this terminal as its controlling terminal and as
+  // its standard output, TERM naming the terminal (or `term`); standard
+  // input is the terminal too, or the file `input` when given.
+  void start(const std::string& term = "", const std::string& input = "");
+  // Answers the device attributes this much later from now on (a slow link).
+  void delayAnswers(Ms delay) { delay_ = delay; }
+
+  // What the game asked and sent, in order: "?u" (the flags query), "c"
+  // (device attributes), "push", "pop".
+  const std::vector<std::string>& events() const { return events_; }
+  bool pushed() const { return depth_ > 0; }
+  const std::string& output() const { return output_; }
+
+  // Reads and answers until `done` holds; false when `limit` passes first.
+  template <typename Done>
+  bool runUntil(Done done, Ms limit = Ms(5000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pump(Ms(5));
+    }
+    return true;
+  }
+  // Reads and answers for `time`.
+  void runFor(Ms time);
+  // Until the events are `count` long.
+  bool runUntilEvents(size_t count) {
+    return runUntil([&] { return events_.size() >= count; });
+  }
+
+  // Types a key: the protocol's form while the flags are pushed (when one is
+  // given), the plain bytes otherwise.
+  void press(std::string_view plain, std::string_view protocol);
+  void type(std::string_view bytes) { pty_.send(bytes); }
+  void signal(int signal) const;
+
+  // Waits for the game to end, answering meanwhile; its exit status, or
+  // 128 + the signal that ended it; -1 when it still runs after `limit`.
+  int waitForExit(Ms limit = Ms(5000));
+  bool running();
+  // What the shell would read next: the bytes left queued on the terminal.
+  std::string queuedForTheShell() const;
+
+ private:
+  void pump(Ms wait);
+  void scan();
+  void answer(std::string bytes);
+
+  Answers answers_;
+  Pty pty_;
+  pid_t child_ = -1;
+  int status_ = -1;
+  std::string output_;
+  size_t scanned_ = 0;
+  std::vector<std::string> events_;
+  int depth_ = 0;  // flags pushed and not popped
+  Ms delay_{0};
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
+};
+
+}  // namespace support
