@@ -225,8 +225,11 @@ TEST(CupsSpooler, ThePrinterCopyArrivesAsUtf8LinesInTheDefaultQueue) {
   ASSERT_EQ(problem, std::nullopt);
 
   platform::SpoolerPrinter printer(*platform::findOnPath("lp"));
-  EXPECT_TRUE(printer.write("Быки: 2       Коровы: 1 \r\n"_cp866.view()));
-  EXPECT_TRUE(printer.write("Вы угадали за 12 ходов\r\n"_cp866.view()));
+  // (Named: clang 14 crashes on a _cp866 temporary in a statement.)
+  static constexpr auto kScore = "Быки: 2       Коровы: 1 \r\n"_cp866;
+  static constexpr auto kResult = "Вы угадали за 12 ходов\r\n"_cp866;
+  EXPECT_TRUE(printer.write(kScore.view()));
+  EXPECT_TRUE(printer.write(kResult.view()));
   printer.endJob();
   EXPECT_EQ(printer.finish(milliseconds(5000)), std::nullopt);
   ASSERT_TRUE(cups.waitForJobs()) << cups.log();

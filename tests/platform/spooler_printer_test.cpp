@@ -12,8 +12,12 @@
 #include <sstream>
 #include <thread>
 
+#include "console/console.h"
+#include "console/key_watcher.h"
+#include "console/read_line.h"
 #include "platform/process.h"
 #include "platform/standard_printer.h"
+#include "support/fake_devices.h"
 #include "support/temp_dir.h"
 #include "values/cp866.h"
 
@@ -28,25 +32,24 @@ constexpr milliseconds kExitLimit(5000);
 
 // A fake `lp` in a temporary folder. Each run records, under its process id,
 // its arguments, its signal mask and ignored signals, its process group and
-// where its standard output and standard error go, then runs `body` with $d the folder; the default body
-// keeps the job's text as $d/PID.job.
+// where its standard output and standard error go, then runs `body` with $d
+// the folder; the default body keeps the job's text as $d/PID.job.
 class FakeSpooler {
  public:
   explicit FakeSpooler(const std::string& body = "cat > \"$d/$$.job\"") {
     platform::ignoreBrokenPipe();  // as the game does
-    dir_.write("lp",
-               "#!/bin/sh\n"
-               "d='" +
-                   dir_.path() +
-                   "'\n"
-                   "echo $$ >> \"$d/pids\"\n"
-                   "printf '%s\\n' \"$@\" > \"$d/$$.args\"\n"
-                   "grep -E '^(SigBlk|SigIgn)' /proc/$$/status > \"$d/$$.signals\"\n"
-                   "cut -d' ' -f5 /proc/$$/stat > \"$d/$$.group\"\n"
-                   "o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)\n"
-               "echo \"$o ${e%%:*}\" > \"$d/$$.output\"\n" +
-                   body + "\n",
-               0755);
+    // The signals are read by the shell itself, first: it blocks them all
+    // while it forks a command.
+    const std::string record = R"(
+while read -r k v; do case $k in SigBlk:|SigIgn:) echo $k $v;; esac; done \
+  < /proc/$$/status > "$d/$$.signals"
+echo $$ >> "$d/pids"
+printf '%s\n' "$@" > "$d/$$.args"
+cut -d' ' -f5 /proc/$$/stat > "$d/$$.group"
+o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)
+echo "$o ${e%%:*}" > "$d/$$.output"
+)";
+    dir_.write("lp", "#!/bin/sh\nd='" + dir_.path() + "'" + record + body + "\n", 0755);
   }
   // Ends every run that is still going: they are this process's children
   // until reaped, so their ids are still theirs.
@@ -104,6 +107,10 @@ struct Step {
   bool off = false;
   std::string bytes;
 };
+// A line as the printer copy gets it.
+std::string line(std::string_view cp866) {
+  return std::string(cp866) + "\r\n";
+}
 Step put(std::string_view bytes) {
   return {false, std::string(bytes)};
 }
@@ -127,11 +134,11 @@ TEST(SpoolerPrinter, EachPeriodThatWritesIsOneUtf8Job) {
   };
   const Case cases[] = {
       {"two periods, two jobs, CR LF kept",
-       {put("Быки: 2 \r\n"_cp866.view()), kOff, put("Коровы: 1 \r\n"_cp866.view()), kOff},
+       {put(line("Быки: 2 "_cp866.view())), kOff, put(line("Коровы: 1 "_cp866.view())), kOff},
        {"Быки: 2 \r\n", "Коровы: 1 \r\n"}},
       {"an empty period is no job", {kOff, put("1"), put("2\r\n"), kOff, kOff}, {"12\r\n"}},
       {"the copy still on at exit ends its job there",
-       {put("Вы сдаётесь\r\n"_cp866.view())},
+       {put(line("Вы сдаётесь"_cp866.view()))},
        {"Вы сдаётесь\r\n"}},
       {"control codes stay, the upper half becomes its characters",
        {put("\t\f\x07|"), put("\xB0\xDB\xF0\xFC\xFF"), kOff},
@@ -171,7 +178,7 @@ TEST(SpoolerPrinter, LpRunsWithFixedArgumentsInItsOwnGroupWithDefaultSignals) {
   EXPECT_EQ(lp.recorded("args"), "-s\n-t\nbulls-and-cows\n");
   // glibc keeps its two reserved signals (32, 33) ignored in a child it
   // spawns; no program can use them, and every other signal is as expected.
-  EXPECT_EQ(lp.recorded("signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000180000000\n");
+  EXPECT_EQ(lp.recorded("signals"), "SigBlk: 0000000000000000\nSigIgn: 0000000180000000\n");
   EXPECT_EQ(lp.recorded("group"), std::to_string(lp.pids().at(0)) + "\n");
   EXPECT_EQ(lp.recorded("output"), "/dev/null pipe\n") << "standard output, standard error";
 }
@@ -253,10 +260,48 @@ TEST(SpoolerPrinter, WritesNeverWaitForASlowSpooler) {
   EXPECT_LT(Clock::now() - again, milliseconds(500));
 }
 
+// Line input over a scripted keyboard with the key watcher in front of it and
+// the spooler as the printer: Ctrl-PrtSc switches the copy on and off.
+TEST(SpoolerPrinter, SwitchingTheCopyOffDuringLineInputHandsOverTheJob) {
+  const console::KeyEvent ctrlPrtSc{console::Key::printScreen, 0, true, false, false};
+  const auto typed = [](std::string_view cp866) {
+    std::vector<console::KeyEvent> keys;
+    for (char c : cp866) keys.push_back(console::characterKey(static_cast<console::Byte>(c)));
+    return keys;
+  };
+  FakeSpooler lp;
+  SpoolerPrinter printer(lp.program());
+  support::FakeMachine machine;
+  console::Devices devices = machine.devices();
+  devices.printer = &printer;
+  console::Console console(devices);
+  console::KeyWatchState state;
+  console::WatchedKeys keys(machine.keys, state, console.state().printerEcho, &printer);
+  devices.keys = &keys;
+  console::LineInput input(devices, [&keys] { keys.pollKeyRequests(); });
+
+  static constexpr auto kLine = "бык 12"_cp866;
+  std::vector<console::KeyEvent> script = {ctrlPrtSc};
+  for (const auto& key : typed(kLine.view())) script.push_back(key);
+  script.push_back(console::characterKey(13));
+  script.push_back(ctrlPrtSc);
+  for (const auto& key : typed("3\r")) script.push_back(key);
+  machine.keys.later.assign(script.begin(), script.end());
+  console::readLine(console, input, {}, {});
+  console::readLine(console, input, {}, {});
+
+  ASSERT_TRUE(lp.waitForLastEnd()) << "the job is handed over when the copy is switched off";
+  EXPECT_EQ(printer.finish(kExitLimit), std::nullopt);
+  // The second prompt is still output of the first period; the line typed
+  // after the switch is not.
+  EXPECT_EQ(lp.jobs(), std::vector<std::string>{"бык 12\r\n? "});
+}
+
 TEST(StandardPrinter, WithoutLpTheFirstDeviceThatOpensGetsTheRawBytes) {
   support::TempDir dir;
   dir.write("lp0", "");
-  const std::string bytes(" Быки\r\n"_cp866.view());
+  static constexpr auto kLine = "Быки"_cp866;
+  const std::string bytes = line(kLine.view());
   platform::StandardPrinter device(std::nullopt, {dir.file("usb/lp0"), dir.file("lp0")});
   EXPECT_TRUE(device.write(bytes));
   EXPECT_EQ(support::readFile(dir.file("lp0")), bytes);
