@@ -106,6 +106,8 @@ TEST_F(KittyUnderX, CtrlPrintScreenCopiesTheLinesToTheSpoolerUntilPressedAgain) 
   kitty_->typeLine("5678");
   kitty_->waitForRow(11, "?");
   EXPECT_EQ(cups.printed(1), "1234\r\nБыки: 0       Коровы: 2 \r\n\r\n? ");
+  // The key also reaches the editor, which has no use for it and beeps.
+  EXPECT_EQ(support::occurrences(kitty_->received(), "\a"), 2u) << "a beep for each press";
 }
 
 TEST_F(KittyUnderX, CtrlPauseBreaksAndTheHoldEndsTheGame) {
