@@ -24,6 +24,9 @@ namespace {
 using Rows = std::vector<std::string>;
 
 const std::string kHold = "Hit any key to return to system";
+// The keyboard protocol's push of every report the game wants, and its pop.
+const std::string kPush = "\x1b[>31u";
+const std::string kPop = "\x1b[<u";
 
 bool isSet(const char* name, const std::string& value) {
   const char* set = std::getenv(name);
@@ -70,6 +73,14 @@ class KittyUnderX : public testing::Test {
     const std::string before = support::fileText(path("before"));
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(kitty_->waitForFile("after"), before) << "stty -g before and after";
+  }
+
+  // The game pushed the keyboard protocol once, and popped it once, later.
+  void expectPushedAndPoppedOnce() {
+    const std::string sent = kitty_->received();
+    EXPECT_EQ(support::occurrences(sent, kPush), 1u) << "pushed once";
+    EXPECT_EQ(support::occurrences(sent, kPop), 1u) << "popped once";
+    EXPECT_LT(sent.find(kPush), sent.find(kPop));
   }
 
   std::optional<support::XTerminal> kitty_;
@@ -122,6 +133,7 @@ TEST_F(KittyUnderX, CtrlPauseBreaksAndTheHoldEndsTheGame) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kitty_->type("x");
   expectEndedWith("0");
+  expectPushedAndPoppedOnce();
 }
 
 TEST_F(KittyUnderX, RussianLettersOnARussianLayoutTypeWhatTheyShow) {
@@ -149,11 +161,7 @@ TEST_F(KittyUnderX, TheShellGetsPlainKeysAfterTheGame) {
            hasRow(rows, "$");
   });
   for (const std::string& row : screen) EXPECT_EQ(row.find("^[["), std::string::npos) << row;
-  // The game did use the protocol, and took it back once, before its end.
-  const std::string sent = kitty_->received();
-  EXPECT_EQ(support::occurrences(sent, "\x1b[>31u"), 1u) << "pushed once";
-  EXPECT_EQ(support::occurrences(sent, "\x1b[<u"), 1u) << "popped once";
-  EXPECT_LT(sent.find("\x1b[>31u"), sent.find("\x1b[<u"));
+  expectPushedAndPoppedOnce();
 }
 
 }  // namespace
