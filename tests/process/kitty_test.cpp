@@ -6,6 +6,7 @@
 // shell must get plain keys again after the game.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -162,6 +163,43 @@ TEST_F(KittyUnderX, TheShellGetsPlainKeysAfterTheGame) {
   });
   for (const std::string& row : screen) EXPECT_EQ(row.find("^[["), std::string::npos) << row;
   expectPushedAndPoppedOnce();
+}
+
+// A stop from outside hands the keyboard back in plain mode, so "fg" can be
+// typed at the shell, and the continue pushes the protocol again. The game
+// is the shell's own job here (exec, and no faketime between), so that the
+// shell sees it stop; it ends with the give-up.
+TEST_F(KittyUnderX, AStopGivesTheShellPlainKeysAndTheContinuePushesAgain) {
+  std::ofstream(path("game")) << "stty -g >before\nexec " << support::gameBinary() << "\n";
+  kitty_->typeLine("sh game");
+  kitty_->waitForRow(5, "?");
+  kitty_->type("12");
+  kitty_->waitForRow(5, "? 12");
+  const std::optional<pid_t> game = support::processInTree(kitty_->terminalPid(), "bulls-and-cows");
+  ASSERT_TRUE(game.has_value() && *game > 1) << "the game is not running";
+  ::kill(*game, SIGTSTP);
+  kitty_->waitFor([](const Rows& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const std::string& row) {
+      return row.find("Stopped") != std::string::npos;
+    });
+  });
+  kitty_->typeLine("stty -g >stopped; fg");
+  EXPECT_EQ(kitty_->waitForFile("stopped"), support::fileText(path("before")));
+  // The continue repaints the game's screen over the shell's lines.
+  kitty_->waitFor([](const Rows& rows) {
+    return rows[4] == "? 12" && std::all_of(rows.begin() + 5, rows.end(),
+                                            [](const std::string& row) { return row.empty(); });
+  });
+  kitty_->key({"BackSpace", "BackSpace"});
+  kitty_->typeLine("0");
+  kitty_->waitForRow(6, "Вы сдаётесь");
+  // The "e" that ends the game begins the shell's command.
+  kitty_->type("e");
+  kitty_->typeLine("cho $? >status");
+  EXPECT_EQ(kitty_->waitForFile("status"), "0\n");
+  const std::string sent = kitty_->received();
+  EXPECT_EQ(support::occurrences(sent, kPush), 2u) << "pushed at the start and at the continue";
+  EXPECT_EQ(support::occurrences(sent, kPop), 2u) << "popped at the stop and at the end";
 }
 
 }  // namespace
