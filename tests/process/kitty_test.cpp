@@ -29,11 +29,6 @@ const std::string kHold = "Hit any key to return to system";
 const std::string kPush = "\x1b[>31u";
 const std::string kPop = "\x1b[<u";
 
-bool isSet(const char* name, const std::string& value) {
-  const char* set = std::getenv(name);
-  return set != nullptr && value == set;
-}
-
 bool hasRow(const Rows& rows, const std::string& text) {
   return std::find(rows.begin(), rows.end(), text) != rows.end();
 }
@@ -41,14 +36,10 @@ bool hasRow(const Rows& rows, const std::string& text) {
 class KittyUnderX : public testing::Test {
  protected:
   void SetUp() override {
-    if (isSet("BC_SANITIZED", "1"))
-      GTEST_SKIP() << "the X terminal tests run in the plain build only";
-    std::string missing = support::XTerminal::missing(support::TerminalKind::kitty);
-    if (!support::haveFaketime()) missing += missing.empty() ? "faketime" : ", faketime";
-    if (!missing.empty()) {
-      if (isSet("CI", "true")) FAIL() << "not installed: " << missing;
-      GTEST_SKIP() << "not installed: " << missing << ": the kitty tests are skipped";
-    }
+    const support::XTestVerdict verdict =
+        support::xTestVerdict(support::XTerminal::missing(support::TerminalKind::kitty));
+    if (verdict.fail) FAIL() << verdict.reason;
+    if (!verdict.reason.empty()) GTEST_SKIP() << verdict.reason;
     kitty_.emplace(support::TerminalKind::kitty);
     if (!kitty_->ready()) FAIL() << "kitty did not start";
   }
@@ -105,8 +96,9 @@ TEST_F(KittyUnderX, PauseHoldsTheLineUntilAKeyThatIsSwallowedAndShiftDoesNotEndI
 }
 
 TEST_F(KittyUnderX, CtrlPrintScreenCopiesTheLinesToTheSpoolerUntilPressedAgain) {
-  if (!support::CupsServer::missing().empty())
-    GTEST_SKIP() << "not installed: " << support::CupsServer::missing();
+  const support::XTestVerdict verdict = support::xTestVerdict(support::CupsServer::missing());
+  if (verdict.fail) FAIL() << verdict.reason;
+  if (!verdict.reason.empty()) GTEST_SKIP() << verdict.reason;
   support::CupsServer cups;
   ASSERT_TRUE(cups.ready());
   startGame(cups.clientEnvironment());

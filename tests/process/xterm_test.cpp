@@ -24,16 +24,10 @@ using std::chrono::milliseconds;
 class XtermUnderX : public testing::Test {
  protected:
   void SetUp() override {
-    const char* sanitized = std::getenv("BC_SANITIZED");
-    if (sanitized != nullptr && std::string(sanitized) == "1")
-      GTEST_SKIP() << "the X terminal tests run in the plain build only";
-    std::string missing = support::XTerminal::missing(support::TerminalKind::xterm);
-    if (!support::haveFaketime()) missing += missing.empty() ? "faketime" : ", faketime";
-    if (!missing.empty()) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") FAIL() << "not installed: " << missing;
-      GTEST_SKIP() << "not installed: " << missing << ": the xterm tests are skipped";
-    }
+    const support::XTestVerdict verdict =
+        support::xTestVerdict(support::XTerminal::missing(support::TerminalKind::xterm));
+    if (verdict.fail) FAIL() << verdict.reason;
+    if (!verdict.reason.empty()) GTEST_SKIP() << verdict.reason;
     xterm_.emplace(support::TerminalKind::xterm);
     if (!xterm_->ready()) FAIL() << "xterm did not start";
   }

@@ -52,10 +52,22 @@ std::string withoutTrailingBlanks(std::string row) {
   return row;
 }
 
+bool isSet(const char* name, const std::string& value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && value == set;
+}
+
 }  // namespace
 
+XTestVerdict xTestVerdict(const std::string& missing) {
+  if (isSet("BC_SANITIZED", "1"))
+    return {false, "the X terminal tests run in the plain build only"};
+  if (missing.empty()) return {};
+  return {isSet("CI", "true"), "not installed: " + missing};
+}
+
 std::string XTerminal::missing(TerminalKind kind) {
-  std::vector<std::string> needed = {"Xvfb", "xdotool", "setxkbmap"};
+  std::vector<std::string> needed = {"Xvfb", "xdotool", "setxkbmap", "faketime"};
   needed.push_back(kind == TerminalKind::kitty ? "kitty" : "xterm");
   std::string absent;
   for (const std::string& program : needed) {
