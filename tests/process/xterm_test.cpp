@@ -5,7 +5,6 @@
 // shell writes and from xterm's log of every byte it was sent.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <optional>
