@@ -77,13 +77,16 @@ struct WayOut {
   std::function<void(ScriptedTerminal&)> take;
   int status;
   std::string leftForTheShell;
+  bool fence = true;  // false: the crash handler only pops
 };
 
 const WayOut kWaysOut[] = {
     {"the end, after the final key wait",
      [](ScriptedTerminal& t) {
        typeText(t, "0\r");
+       ASSERT_TRUE(seen(t, "Вы сдаётесь"));
        ASSERT_TRUE(t.runUntil([&] { return !t.pushed() && t.events().back() == "c"; }));
+       ASSERT_TRUE(t.runUntilAllRead());
        t.runFor(kIntoTheWait);
        EXPECT_TRUE(t.running()) << "the fence's answer does not end the wait";
        t.type("q");  // plain: the flags are popped
@@ -107,6 +110,7 @@ const WayOut kWaysOut[] = {
      255, ""},
     {"SIGTERM", [](ScriptedTerminal& t) { t.signal(SIGTERM); }, 128 + SIGTERM, ""},
     {"SIGHUP", [](ScriptedTerminal& t) { t.signal(SIGHUP); }, 128 + SIGHUP, ""},
+    {"a crash", [](ScriptedTerminal& t) { t.signal(SIGSEGV); }, 128 + SIGSEGV, "", false},
 };
 
 TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
@@ -116,7 +120,9 @@ TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
     startGame(kitty, Answers::kitty);
     way.take(kitty);
     EXPECT_EQ(kitty.waitForExit(), way.status);
-    EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c"}));
+    const Events popped =
+        way.fence ? Events{"?u", "c", "push", "pop", "c"} : Events{"?u", "c", "push", "pop"};
+    EXPECT_EQ(kitty.events(), popped);
     EXPECT_FALSE(kitty.pushed());
     EXPECT_EQ(kitty.queuedForTheShell(), way.leftForTheShell);
   }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,6 +62,8 @@ void ScriptedTerminal::start(const std::string& term, const std::string& input) 
     ::dup2(fd, 1);
     ::setenv("TERM", entry.c_str(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    const rlimit noCore{0, 0};  // a test that crashes the game leaves no core file
+    ::setrlimit(RLIMIT_CORE, &noCore);
     ::execl(binary.c_str(), binary.c_str(), nullptr);
     ::_exit(127);
   }

@@ -57,6 +57,10 @@ class ScriptedTerminal {
   }
   // Reads and answers for `time`.
   void runFor(Ms time);
+  // Until every answer has been sent and the game has read all that was sent.
+  bool runUntilAllRead() {
+    return runUntil([&] { return due_.empty() && queuedBytes(pty_.slave()) == 0; });
+  }
   // Until the events are `count` long.
   bool runUntilEvents(size_t count) {
     return runUntil([&] { return events_.size() >= count; });
