@@ -1,11 +1,13 @@
 # Drives CMake; every rule here is a thin wrapper around a CMake build folder.
+# `make help` lists the rules.
+MAKEFLAGS += --no-print-directory
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 CMAKE    := cmake
 NEED     := sh .ci/packages
 
-.PHONY: all build run test sanitize fuzz bench install clean
+.PHONY: all build run test sanitize fuzz bench install clean help
 
 all: build
 
@@ -44,8 +46,20 @@ bench:
 	@$(CMAKE) --build build-bench -j $(JOBS)
 	@sh bench/run.sh build-bench
 
+# Stripped, as a user installs it; a packager's own `cmake --install` keeps
+# the symbols for its debug package.
 install: build
-	@DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+	@DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench
+
+help:
+	@echo "make             build the game as $(BUILD)/bulls-and-cows"
+	@echo "make run         build and play"
+	@echo "make test        build and run every test"
+	@echo "make sanitize    the tests with the address and undefined-behaviour sanitizers (clang)"
+	@echo "make fuzz        build the fuzz targets and run each for FUZZ_SECONDS (120)"
+	@echo "make bench       the benchmarks, in release mode"
+	@echo "make install     install, stripped, under DESTDIR and PREFIX ($(PREFIX))"
+	@echo "make clean       remove every build folder"

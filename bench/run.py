@@ -307,15 +307,22 @@ def echo_latency(game, floor, samples=300):
              f" / {ms(p95_ms(floor_times))})", "median < 2 ms", median < 2.0)
 
 
-def score_enter(game, guess=b"1123"):
-    """Enter on a guess that gets a score line; a guess with a repeated digit
-    is never the secret, so the game goes on. Gives the screen's lines from
-    the guess down, for the repaint's floor."""
+def enter_guess(game, guess=b"1123"):
+    """Types a guess that gets a score line and gives what Enter on it
+    brings; a guess with a repeated digit is never the secret, so the game
+    goes on."""
     for key in guess:
         game.type(bytes([key]))
     out = game.type(b"\r")
     if utf8("Быки:") not in out or utf8("Коровы:") not in out:
         raise RuntimeError(f"no score line after Enter: {out!r}")
+    return out
+
+
+def score_enter(game, guess=b"1123"):
+    """Enter on a guess that gets a score line. Gives the screen's lines from
+    the guess down, for the repaint's floor."""
+    out = enter_guess(game, guess)
     # The guess's row ends, the score line, a blank line, the prompt.
     floor = len(b"\r\n" + teletype([SCORE, "", "? "]))
     info_row("bytes for Enter with a score line", f"{len(out)} bytes",
@@ -333,6 +340,18 @@ def full_repaint(game, lines_below):
     clear = b"\x1b[H\x1b[2J"
     floor = len(clear + teletype([BANNER, "", INSTRUCTION, ""] + lines_below))
     info_row("bytes for a full repaint", f"{len(out)} bytes",
+             f"{len(out) / floor:.2f} x floor ({floor})", "no goal set")
+
+
+def scroll_enter(game):
+    """Enter on a guess once the window is full: its three new rows scroll
+    the terminal, and each row that leaves the top goes into its scrollback.
+    The floor is a teletype's, whose line feeds at the bottom scroll."""
+    for _ in range(ROWS // 3):  # the window fills up
+        enter_guess(game)
+    out = enter_guess(game)
+    floor = len(b"\r\n" + teletype([SCORE, "", "? "]))
+    info_row("bytes for Enter that scrolls 3 rows", f"{len(out)} bytes",
              f"{len(out) / floor:.2f} x floor ({floor})", "no goal set")
 
 
@@ -388,6 +407,7 @@ def terminal_rows():
     floor.kill()
     typed_at_end(game)
     full_repaint(game, score_enter(game))
+    scroll_enter(game)
     give_up(game)
 
 

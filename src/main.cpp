@@ -1,23 +1,42 @@
 // Puts the Linux platform together and runs the program on it.
 
 #include "console/devices.h"
+#include "platform/codeset_streams.h"
 #include "platform/fd_streams.h"
 #include "platform/local_clock.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/standard_printer.h"
 #include "platform/terminal_platform.h"
+#include "program/command_line.h"
 #include "program/program.h"
 
-int main() {
+namespace {
+
+int tell(const program::EarlyAnswer& answer) {
+  platform::writeAll(1, answer.standardOutput);
+  platform::writeAll(2, answer.standardError);
+  return answer.exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
   platform::ignoreBrokenPipe();
+  // The command line and the stream codeset are checked before the terminal
+  // is touched.
+  if (const auto answer = program::answerCommandLine({argv + 1, argv + argc})) return tell(*answer);
+  const auto codesetName = platform::environmentValue(program::kCodesetVariable);
+  const auto codeset = codesetName ? platform::StreamCodeset::named(*codesetName) : std::nullopt;
+  if (codesetName && !codeset) return tell(program::refuseCodeset(*codesetName));
   platform::TerminalPlatform terminal;
   // Signals are watched before the terminal goes into raw mode, so that none
   // can leave it raw.
   platform::SignalWatch signals(terminal);
   platform::FdOutput output(1);
   platform::FdInput input(0, &output);
+  platform::StandardStreams streams(output, input, codeset);
   platform::LocalClock clock;
   platform::StandardPrinter printer = platform::StandardPrinter::ofThisSystem();
   console::Screen screen(terminal.width(), terminal.rows());
@@ -29,19 +48,20 @@ int main() {
 
   console::Devices devices;
   devices.screen = &screen;
-  devices.output = &output;
+  devices.output = &streams.output();
   devices.printer = &printer;
   devices.clock = &clock;
   devices.keys = terminal.keyboard();
   devices.display = terminal.renderer();
   devices.outputIsStream = !terminal.outputIsConsole();
   devices.inputIsStream = !terminal.inputIsConsole();
-  if (devices.inputIsStream) devices.input = &input;
+  if (devices.inputIsStream) devices.input = &streams.input();
 
-  const program::ProgramEnd end =
-      program::startProgram(devices, {platform::environmentValue("NO87")});
-  output.flush();
-  input.giveBack();
+  // NO87's value is text in the streams' codeset, like what they carry.
+  auto no87 = platform::environmentValue("NO87");
+  if (no87 && codeset) no87 = codeset->textOf(*no87);
+  const program::ProgramEnd end = program::startProgram(devices, {no87});
+  streams.finish();
   terminal.finish(end.cursorRow, end.cursorColumn);
   terminal.restore();
   printer.finish();

@@ -100,7 +100,18 @@ void Console::showCursor(bool visible, CursorShape shape) {
 }
 
 void Console::present() {
+  scrolledAtPresent_ = screen().rowsScrolledOff();
   if (devices_.display != nullptr) devices_.display->present();
+}
+
+// The screen keeps only its last rows that left the top; a frame goes out
+// when a window's worth have left since the last one, so that the terminal
+// is handed every one of them however long the output runs between waits.
+void Console::presentBeforeRecordFills() {
+  const int windowRows = state_.windowBottom - state_.windowTop + 1;
+  if (screen().rowsScrolledOff() - scrolledAtPresent_ >= static_cast<std::uint64_t>(windowRows)) {
+    present();
+  }
 }
 
 // Keeps the screen's cursor at the console position, hidden. A full row

@@ -9,6 +9,7 @@
 // end moves to column 1 of the next row and scrolls the text window at
 // windowBottom; in the stream it is the bytes 13, 10.
 
+#include <cstdint>
 #include <string_view>
 
 #include "console/console_state.h"
@@ -92,12 +93,14 @@ class Console {
   void putPrintable(values::Byte b);
   void putSystemByte(values::Byte b);
   void lineFeed();
+  void presentBeforeRecordFills();
   int itemColumn() const;
   void syncCursor();
 
   Devices devices_;
   ConsoleState state_;
   FunctionKeyLine functionKeyLine_;
+  std::uint64_t scrolledAtPresent_ = 0;  // the screen's rowsScrolledOff() at the last present()
 };
 
 }  // namespace console

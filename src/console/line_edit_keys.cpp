@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "console/function_key_line.h"
-
 namespace console {
 
 namespace {
@@ -41,16 +39,6 @@ KeyOutcome typeCharacter(LineEditState& s, Byte code) {
   return outcomeOf(putGroup(s, std::string_view(&c, 1)));
 }
 
-// F1 to F12 type their texts character by character.
-template <std::size_t N>
-KeyOutcome typeFunctionKey(LineEditState& s, Byte) {
-  KeyOutcome outcome = KeyOutcome::edited;
-  for (const char c : kFunctionKeyTexts[N]) {
-    if (typeCharacter(s, static_cast<Byte>(c)) == KeyOutcome::beep) outcome = KeyOutcome::beep;
-  }
-  return outcome;
-}
-
 constexpr KeyAction kType{typeCharacter, false};
 constexpr KeyAction kBeep{only<KeyOutcome::beep>, false};
 constexpr KeyAction kIgnore{only<KeyOutcome::ignored>, false};
@@ -70,6 +58,9 @@ constexpr KeyAction kWordBefore{edit<cursorToWordBefore>, true};
 constexpr KeyAction kNextWord{edit<cursorToNextWord>, true};
 constexpr KeyAction kTab{put<putTab>, false};
 constexpr KeyAction kInsertMode{edit<switchInsertMode>, false};
+// F1 to F12 would type their texts; this program gives them none, so they
+// change nothing and keep insert mode.
+constexpr KeyAction kFunctionKey{only<KeyOutcome::edited>, false};
 
 // The control codes 0 to 31, as keys and as bytes of redirected input.
 constexpr std::array<KeyAction, 32> kControlCodes{
@@ -125,18 +116,18 @@ constexpr NamedAction kNamedKeys[] = {
     {Key::ctrlRight, kNextWord},
     {Key::ctrlEnd, kEraseToEnd},
     {Key::ctrlBreak, kBreak},
-    {Key::f1, {typeFunctionKey<0>, false}},
-    {Key::f2, {typeFunctionKey<1>, false}},
-    {Key::f3, {typeFunctionKey<2>, false}},
-    {Key::f4, {typeFunctionKey<3>, false}},
-    {Key::f5, {typeFunctionKey<4>, false}},
-    {Key::f6, {typeFunctionKey<5>, false}},
-    {Key::f7, {typeFunctionKey<6>, false}},
-    {Key::f8, {typeFunctionKey<7>, false}},
-    {Key::f9, {typeFunctionKey<8>, false}},
-    {Key::f10, {typeFunctionKey<9>, false}},
-    {Key::f11, {typeFunctionKey<10>, false}},
-    {Key::f12, {typeFunctionKey<11>, false}},
+    {Key::f1, kFunctionKey},
+    {Key::f2, kFunctionKey},
+    {Key::f3, kFunctionKey},
+    {Key::f4, kFunctionKey},
+    {Key::f5, kFunctionKey},
+    {Key::f6, kFunctionKey},
+    {Key::f7, kFunctionKey},
+    {Key::f8, kFunctionKey},
+    {Key::f9, kFunctionKey},
+    {Key::f10, kFunctionKey},
+    {Key::f11, kFunctionKey},
+    {Key::f12, kFunctionKey},
     // Only the key watcher looks at these; they never reach the line.
     {Key::shiftLeft, kIgnore},
     {Key::shiftRight, kIgnore},

@@ -74,14 +74,24 @@ std::optional<std::vector<values::Text>> splitTextItems(std::string_view line, i
   return std::nullopt;
 }
 
+std::optional<values::Text> singleTextItem(values::Text line) {
+  const std::string_view bytes = line.bytes();
+  const bool plain = bytes.find_first_of("\",") == std::string_view::npos &&
+                     (bytes.empty() || (!isBlank(bytes.front()) && !isBlank(bytes.back())));
+  if (plain) return line;
+  std::optional<std::vector<values::Text>> items = splitTextItems(bytes, 1);
+  if (!items) return std::nullopt;
+  return std::move(items->front());
+}
+
 values::Text readLine(Console& console, LineInput& input, const InputRequest& request,
                       CallSite site) {
   for (;;) {
     writePrompt(console, request);
-    const values::Text line = editLine(console, input, site);
+    values::Text line = editLine(console, input, site);
     if (!request.noLineEnd) endLine(console);
-    std::optional<std::vector<values::Text>> items = splitTextItems(line.bytes(), 1);
-    if (items) return std::move(items->front());
+    std::optional<values::Text> item = singleTextItem(std::move(line));
+    if (item) return std::move(*item);
     refuseLine(console);
   }
 }

@@ -70,10 +70,12 @@ void Console::lineFeed() {
   if (s.cursorRow == s.screenRows) s.cursorRow = s.windowBottom;
   if (s.cursorRow == s.windowBottom) {
     screen().scrollUp(s.windowTop, s.windowBottom, s.textAttribute);
+    syncCursor();
+    presentBeforeRecordFills();
   } else {
     ++s.cursorRow;
+    syncCursor();
   }
-  syncCursor();
 }
 
 void Console::putControl(values::Byte b) {

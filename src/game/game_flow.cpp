@@ -1,15 +1,11 @@
 #include "game/game_flow.h"
 
+#include "game/comparisons.h"
 #include "game/secret_code.h"
 
 namespace game {
 
 namespace {
-
-using namespace services::literals;
-using services::Ordering;
-using services::PrintEnding;
-using services::Services;
 
 constexpr auto kBanner =
     "***************************** Быки и коровы *********************************"_cp866;
@@ -34,26 +30,16 @@ constexpr double kFewBelow = 5;
 
 enum class GuessOutcome { valid, giveUp };
 
-bool isEqual(Services& s, double a, double b) {
-  return s.compareNumbers(a, b) == Ordering::equal;
-}
-bool isLess(Services& s, double a, double b) {
-  return s.compareNumbers(a, b) == Ordering::less;
-}
-bool isGreater(Services& s, double a, double b) {
-  return s.compareNumbers(a, b) == Ordering::greater;
-}
-
 // Asks until the line read is the give-up text or a whole number from 1000
 // to 9999; each test converts the line afresh.
 GuessOutcome readGuess(Services& s, GameState& g) {
   for (;;) {
-    if (s.compareTexts(g.guessText, Text{}) != Ordering::equal) {
+    if (!isEqual(s, g.guessText, Text{})) {
       s.printText(kAskAgain.text(), PrintEnding::lineEnd);
     }
     s.printText(Text{}, PrintEnding::lineEnd);
     s.assignText(s.readLine(), g.guessText);
-    if (s.compareTexts(g.guessText, giveUpText.text()) == Ordering::equal) {
+    if (isEqual(s, g.guessText, giveUpText.text())) {
       return GuessOutcome::giveUp;
     }
     if (!isGreater(s, s.textToNumber(g.guessText), kLowestRefused)) continue;
@@ -69,7 +55,8 @@ double lastDigitsOfCount(Services& s, const GameState& g, int count) {
   return s.textToNumber(s.rightPart(s.numberToText(g.moveCount), count));
 }
 
-// The form of "ход" for moveCount, chosen from its decimal text.
+}  // namespace
+
 Text chooseCountWord(Services& s, const GameState& g) {
   const double t2 = lastDigitsOfCount(s, g, 2);
   if (isGreater(s, t2, kTeensAbove) && isLess(s, t2, kTeensBelow)) return kWordMany.text();
@@ -78,6 +65,8 @@ Text chooseCountWord(Services& s, const GameState& g) {
   if (isGreater(s, t1, kFewAbove) && isLess(s, t1, kFewBelow)) return kWordFew.text();
   return kWordMany.text();
 }
+
+namespace {
 
 void printResultLine(Services& s, GameState& g) {
   g.countWord = chooseCountWord(s, g);

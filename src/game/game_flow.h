@@ -9,4 +9,7 @@ namespace game {
 
 [[noreturn]] void playGame(services::Services& s, GameState& g);
 
+// The form of "ход" that agrees with moveCount, chosen from its decimal text.
+services::Text chooseCountWord(services::Services& s, const GameState& g);
+
 }  // namespace game

@@ -2,14 +2,11 @@
 
 #include <utility>
 
+#include "game/comparisons.h"
+
 namespace game {
 
 namespace {
-
-using namespace services::literals;
-using services::Ordering;
-using services::PrintEnding;
-using services::Services;
 
 constexpr float kDrawRange = 9999;  // a drawn number lies from 1 to this
 constexpr float kDrawBase = 1;
@@ -17,10 +14,6 @@ constexpr int kCodeLength = 4;
 
 constexpr auto kBullsLabel = "Быки:"_cp866;
 constexpr auto kCowsLabel = "Коровы:"_cp866;
-
-bool equal(Services& s, const Text& a, const Text& b) {
-  return s.compareTexts(a, b) == Ordering::equal;
-}
 
 // Splits a text into the texts of its positions 1 to 4 (empty past its end).
 void splitCode(Services& s, const Text& code, CodeDigits& digits) {
@@ -34,7 +27,7 @@ void splitCode(Services& s, const Text& code, CodeDigits& digits) {
 bool hasRepeatedDigit(Services& s, const CodeDigits& digits) {
   static constexpr std::pair<int, int> kPairs[] = {{1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}};
   for (const auto& [a, b] : kPairs) {
-    if (equal(s, digits[a], digits[b])) return true;
+    if (isEqual(s, digits[a], digits[b])) return true;
   }
   return false;
 }
@@ -54,18 +47,18 @@ void drawSecret(Services& s, GameState& g) {
 }
 
 bool winTest(Services& s, const GameState& g) {
-  return equal(s, g.guessText, g.secretText);
+  return isEqual(s, g.guessText, g.secretText);
 }
 
 void scoreGuess(Services& s, GameState& g) {
   splitCode(s, g.guessText, g.guessDigits);
   for (int i = 1; i <= kCodeLength; ++i) {
-    if (equal(s, g.secretDigits[i], g.guessDigits[i])) {
+    if (isEqual(s, g.secretDigits[i], g.guessDigits[i])) {
       g.bullCount += 1;
       continue;
     }
     for (int j = 1; j <= kCodeLength; ++j) {
-      if (equal(s, g.secretDigits[i], g.guessDigits[j])) g.cowCount += 1;
+      if (isEqual(s, g.secretDigits[i], g.guessDigits[j])) g.cowCount += 1;
     }
   }
   s.printText(kBullsLabel.text(), PrintEnding::noEnding);

@@ -25,16 +25,17 @@ bool isExecutableFile(const std::string& path) {
          ::access(path.c_str(), X_OK) == 0;
 }
 
-// The attributes of a child: its own process group, an empty signal mask and
-// the default action for every signal.
+// The attributes of a child: a session of its own, so that it is in a process
+// group of its own and has no controlling terminal (it can neither get the
+// terminal's keys and signals nor write to it, not even a password prompt),
+// an empty signal mask and the default action for every signal.
 bool setAttributes(posix_spawnattr_t& attributes) {
   sigset_t none;
   sigset_t all;
   sigemptyset(&none);
   sigfillset(&all);
-  return posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+  return posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
                                                    POSIX_SPAWN_SETSIGDEF) == 0 &&
-         posix_spawnattr_setpgroup(&attributes, 0) == 0 &&
          posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
          posix_spawnattr_setsigdefault(&attributes, &all) == 0;
 }

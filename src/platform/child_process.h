@@ -20,10 +20,11 @@ struct ChildDescriptors {
   int error = -1;
 };
 
-// Starts the program at `path` with `args` (args[0] included) in a process
-// group of its own, so that keys like Ctrl-C never reach it, with no signal
-// blocked and every signal at its default action, whatever the game has set
-// for itself. The child's process id, or -1 with errno set.
+// Starts the program at `path` with `args` (args[0] included) in a session
+// of its own, away from the terminal, so that keys like Ctrl-C never reach
+// it and it never writes on the game's screen; with no signal blocked and
+// every signal at its default action, whatever the game has set for itself. The child's process id,
+// or -1 with errno set.
 int startChild(const std::string& path, const std::vector<std::string>& args,
                ChildDescriptors descriptors);
 

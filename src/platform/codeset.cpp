@@ -1,6 +1,5 @@
 #include "platform/codeset.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -9,45 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/iconv_converter.h"
 #include "values/cp866.h"
 
 namespace platform {
 namespace {
-
-// One iconv conversion, open for as long as the tables are being made.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return cd_ != failed(); }
-
-  // The whole of `in` converted, or nothing when any of it has no exact
-  // counterpart in the target codeset.
-  std::optional<std::string> convert(std::string_view in) const {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::array<char, 16> input{};
-    std::array<char, 32> output{};
-    std::copy_n(in.begin(), std::min(in.size(), input.size()), input.begin());
-    char* inAt = input.data();
-    std::size_t inLeft = std::min(in.size(), input.size());
-    char* outAt = output.data();
-    std::size_t outLeft = output.size();
-    const std::size_t inexact = iconv(cd_, &inAt, &inLeft, &outAt, &outLeft);
-    if (inexact != 0 || inLeft != 0) return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &outAt, &outLeft) != 0) return std::nullopt;
-    return std::string(output.data(), outAt);
-  }
-
- private:
-  static iconv_t failed() { return reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)); }
-
-  iconv_t cd_;
-};
 
 // Names compared without case, '-' and '_': "UTF-8", "utf8" and "UTF8" match.
 std::string normalized(std::string_view name) {
@@ -57,6 +22,19 @@ std::string normalized(std::string_view name) {
     out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   }
   return out;
+}
+
+// Letters, digits and the punctuation of codeset names. iconv_open drops
+// any other character, and takes a name left empty as the locale's codeset.
+bool isPlainName(std::string_view name) {
+  const auto alnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  };
+  const auto plain = [&](char c) {
+    return alnum(c) || c == '-' || c == '_' || c == '.' || c == ':';
+  };
+  return std::all_of(name.begin(), name.end(), plain) &&
+         std::any_of(name.begin(), name.end(), alnum);
 }
 
 // UTF-8 itself, and the plain C/POSIX locale: today's terminals are UTF-8
@@ -96,11 +74,16 @@ Codeset Codeset::utf8() {
 
 Codeset Codeset::fromName(const char* name) {
   if (name == nullptr || meansUtf8(name)) return utf8();
+  return named(name).value_or(utf8());
+}
+
+std::optional<Codeset> Codeset::named(const char* name) {
+  if (name == nullptr || !isPlainName(name)) return std::nullopt;
   const Converter toTerminal(name, "UTF-8");
   const Converter toUtf32("UTF-32LE", name);
-  if (!toTerminal.ok() || !toUtf32.ok()) return utf8();
+  if (!toTerminal.ok() || !toUtf32.ok()) return std::nullopt;
   Codeset codeset;
-  codeset.utf8_ = false;
+  codeset.utf8_ = normalized(name) == "UTF8";
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<values::Byte>(b);
     const std::string picture = values::cp866ToUtf8(std::string(1, static_cast<char>(byte)));

@@ -25,6 +25,10 @@ class Codeset {
   // The codeset with this name as nl_langinfo(CODESET) gives it ("KOI8-R",
   // "UTF-8", "ANSI_X3.4-1968" ...). A name iconv does not know is UTF-8.
   static Codeset fromName(const char* codeset);
+  // The codeset with exactly this name, ASCII and the C locale's name
+  // included; nothing when the name is not letters, digits and "-_.:" or
+  // iconv cannot convert to and from it.
+  static std::optional<Codeset> named(const char* codeset);
 
   bool isUtf8() const { return utf8_; }
 

@@ -111,8 +111,8 @@ void FdInput::waitForInput() {
   }
 }
 
-void FdInput::giveBack() {
-  const size_t unused = filled_ - used_;
+void FdInput::giveBack(size_t held) {
+  const size_t unused = filled_ - used_ + held;
   if (unused == 0) return;
   if (::lseek(fd_, -static_cast<off_t>(unused), SEEK_CUR) >= 0) used_ = filled_;
 }

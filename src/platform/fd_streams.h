@@ -44,7 +44,9 @@ class FdInput : public console::ByteInput {
   explicit FdInput(int fd, console::ByteOutput* flushFirst = nullptr)
       : fd_(fd), flushFirst_(flushFirst) {}
   std::optional<console::Byte> readByte() override;
-  void giveBack();
+  // `held` more bytes, already handed out but not yet used by the reader
+  // above (the start of a character), are given back with them.
+  void giveBack(size_t held = 0);
   // Runs `onReady` whenever `fd` is readable while a read waits for input
   // (the descriptor of the signals to act on, for instance).
   void watch(int fd, std::function<void()> onReady);

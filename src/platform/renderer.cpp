@@ -17,11 +17,22 @@
 //                         ESC [ 0 ; 3f ; 4b m (9f for a bright foreground, ; 5
 //                         for the blink bit) for any other attribute
 //   the cells' characters in the terminal's codeset
-// LF is sent only where it cannot scroll (above the last row) or at finish(),
-// where the scroll is meant. Output post-processing is off in raw mode, so
-// LF moves straight down. After writing the last column the terminal holds a
-// pending wrap, which terminals resolve differently for relative moves; from
-// there the renderer moves only with CR or an absolute move.
+//   ind                   at the bottom row: the whole screen up one row (LF)
+// clear is sent once, in the first frame; a later repaint (after a resize or
+// a stop) rewrites every row and blanks its rest with el, since a terminal
+// may keep the rows a clear wipes (tmux's scroll-on-clear) and they would
+// reach its scrollback twice.
+// Where the terminal is the model's size, every row that left the top of the
+// model since the last frame is handed to the terminal's scrollback in turn:
+// drawn on row 1, then the whole screen scrolled with ind at the bottom row
+// (blanked first, so the row the scroll brings up is blank). The difference
+// follows as usual.
+// LF is sent as a move only where it cannot scroll (above the last row); it
+// scrolls as ind and at finish(), where the scroll is meant. Output
+// post-processing is off in raw mode, so LF moves straight down. After
+// writing the last column the terminal holds a pending wrap, which terminals
+// resolve differently for relative moves; from there the renderer moves only
+// with CR or an absolute move.
 
 #include "platform/renderer.h"
 
@@ -80,7 +91,9 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
       caps_(caps),
       terminalColumns_(screen.width()),
       terminalRows_(screen.rows()),
-      shown_(static_cast<size_t>(screen.width() * screen.rows())) {
+      shown_(static_cast<size_t>(screen.width() * screen.rows())),
+      rowKnown_(static_cast<size_t>(screen.rows()), false),
+      scrollsTaken_(screen.rowsScrolledOff()) {
   for (int b = 0; b < 256; ++b)
     glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
 }
@@ -93,7 +106,7 @@ void Renderer::present() {
 }
 
 void Renderer::repaintAll() {
-  valid_ = false;
+  forgetTerminal();
   present();
 }
 
@@ -101,7 +114,7 @@ void Renderer::setTerminalSize(int columns, int rows) {
   if (columns < 1 || rows < 1) return;
   terminalColumns_ = columns;
   terminalRows_ = rows;
-  valid_ = false;
+  forgetTerminal();
 }
 
 void Renderer::finish(int row, int column) {
@@ -112,8 +125,9 @@ void Renderer::finish(int row, int column) {
     if (cursor_.row < terminalRows_) {
       reach(cursor_.row + 1, 1);
     } else {
+      setAttribute(console::kDefaultAttribute);
       frame_ += "\n";
-      valid_ = false;  // the terminal's rows have moved up under the model
+      shiftShownUp();
     }
   }
   setAttribute(console::kDefaultAttribute);
@@ -128,41 +142,135 @@ std::string Renderer::exitSequence() const {
 
 void Renderer::buildFrame(const CursorTarget& target) {
   frame_.clear();
-  if (!valid_) startOver();
+  if (!started_) startOver();
   if (!target.visible && cursorVisible_ != false) {
     frame_ += caps_.hideCursor;
     cursorVisible_ = false;
   }
-  for (int row = 1; row <= visibleRows(); ++row) drawRow(row);
+  scrollOutLeftRows();
+  if (!belowModelKnown_) blankBelowModel();
+  for (int row = 1; row <= visibleRows(); ++row) drawRow(row, screen_.row(row));
   if (target.visible) placeCursor(target);
 }
 
-// The terminal's content is unknown: clear it, and from then on it shows a
-// blank model with the cursor at home.
+// The first frame: the terminal's content is unknown, so clear it; from then
+// on it shows a blank model with the cursor at home.
 void Renderer::startOver() {
   frame_ += "\x1b[m" + caps_.clear;
   attribute_ = console::kDefaultAttribute;
   std::fill(shown_.begin(), shown_.end(), Cell{});
+  std::fill(rowKnown_.begin(), rowKnown_.end(), true);
+  belowModelKnown_ = true;
   cursor_ = TerminalCursor{1, 1, true, false};
   cursorVisible_.reset();
   cursorShape_.reset();
-  valid_ = true;
+  started_ = true;
 }
 
-void Renderer::drawRow(int row) {
+// After a resize or a stop nothing the terminal shows is known: every row is
+// written whole at the next frame, and every move is absolute.
+void Renderer::forgetTerminal() {
+  std::fill(rowKnown_.begin(), rowKnown_.end(), false);
+  belowModelKnown_ = false;
+  cursor_ = TerminalCursor{};
+  attribute_.reset();
+  cursorVisible_.reset();
+  cursorShape_.reset();
+}
+
+// Hands each row that left the top of the model since the last frame to the
+// terminal's scrollback, where the terminal is the model's size; elsewhere
+// they are dropped, and the difference brings the rows in line.
+void Renderer::scrollOutLeftRows() {
+  const std::uint64_t total = screen_.rowsScrolledOff();
+  const auto kept = static_cast<std::uint64_t>(screen_.scrollRecordSize());
+  std::uint64_t next = std::max(scrollsTaken_ + 1, total > kept ? total - kept + 1 : 1);
+  scrollsTaken_ = total;
+  if (caps_.scrollForward.empty() || terminalRows_ != screen_.rows() ||
+      terminalColumns_ != screen_.width()) {
+    return;
+  }
+  for (; next <= total; ++next) scrollOut(screen_.scrolledOffRow(next));
+}
+
+// Row 1 shows `cells`, then the whole screen moves up one row and the bottom
+// row comes up blank with the default colours.
+void Renderer::scrollOut(std::span<const Cell> cells) {
+  drawRow(1, cells);
+  setAttribute(console::kDefaultAttribute);
+  const int bottom = terminalRows_;
+  const bool bottomBlank = rowIsBlank(bottom);
+  reach(bottom, bottomBlank && cursor_.known && !cursor_.pendingWrap ? cursor_.column : 1);
+  if (!bottomBlank) {
+    frame_ += caps_.clearToEol;
+    for (int column = 1; column <= screen_.width(); ++column) shown(bottom, column) = Cell{};
+  }
+  frame_ += caps_.scrollForward;
+  shiftShownUp();
+}
+
+bool Renderer::rowIsBlank(int row) const {
+  if (!rowKnown_[static_cast<size_t>(row - 1)]) return false;
+  for (int column = 1; column <= screen_.width(); ++column) {
+    if (!isBlank(shown(row, column))) return false;
+  }
+  return true;
+}
+
+// What the terminal shows after its screen moved up one row: the model-sized
+// rows move up, and the last comes up blank.
+void Renderer::shiftShownUp() {
+  const auto width = static_cast<long>(screen_.width());
+  std::move(shown_.begin() + width, shown_.end(), shown_.begin());
+  std::fill(shown_.end() - width, shown_.end(), Cell{});
+  std::move(rowKnown_.begin() + 1, rowKnown_.end(), rowKnown_.begin());
+  rowKnown_.back() = true;
+}
+
+// Blanks the terminal's rows below the model, where it has more.
+void Renderer::blankBelowModel() {
+  for (int row = screen_.rows() + 1; row <= terminalRows_; ++row) {
+    reach(row, 1);
+    setAttribute(console::kDefaultAttribute);
+    frame_ += caps_.clearToEol;
+  }
+  belowModelKnown_ = true;
+}
+
+void Renderer::drawRow(int row, std::span<const Cell> cells) {
+  if (!rowKnown_[static_cast<size_t>(row - 1)]) return rewriteRow(row, cells);
   const int columns = visibleColumns();
   int lastChanged = 0;
   for (int column = columns; column >= 1 && lastChanged == 0; --column) {
-    if (screen_.cell(row, column) != shown(row, column)) lastChanged = column;
+    if (cells[column - 1] != shown(row, column)) lastChanged = column;
   }
   int blankFrom = columns + 1;  // the model is blank from here to the row's end
-  while (blankFrom > 1 && isBlank(screen_.cell(row, blankFrom - 1))) --blankFrom;
+  while (blankFrom > 1 && isBlank(cells[blankFrom - 2])) --blankFrom;
   for (int column = 1; column <= lastChanged; ++column) {
-    if (screen_.cell(row, column) == shown(row, column)) continue;
+    if (cells[column - 1] == shown(row, column)) continue;
     if (column >= blankFrom && eraseRestOfRow(row, column, lastChanged)) return;
     reach(row, column);
-    put(row, column);
+    put(row, column, cells[column - 1]);
   }
+}
+
+// A row whose content on the terminal is unknown: its cells up to the last
+// that is not blank, then one erase of the rest of the terminal's row.
+void Renderer::rewriteRow(int row, std::span<const Cell> cells) {
+  const int columns = visibleColumns();
+  int end = columns;
+  while (end >= 1 && isBlank(cells[end - 1])) --end;
+  for (int column = 1; column <= end; ++column) {
+    reach(row, column);
+    put(row, column, cells[column - 1]);
+  }
+  for (int column = end + 1; column <= columns; ++column) shown(row, column) = Cell{};
+  if (end < terminalColumns_) {
+    reach(row, end + 1);
+    setAttribute(console::kDefaultAttribute);
+    frame_ += caps_.clearToEol;
+  }
+  rowKnown_[static_cast<size_t>(row - 1)] = true;
 }
 
 // Blanks the row from `column` on, where the model is blank to its end, with
@@ -183,7 +291,7 @@ void Renderer::reach(int row, int column) {
     const std::string move = cheapestMove(row, column);
     const auto rewrite = rewriteCost(row, cursor_.column, column);
     if (rewrite && *rewrite <= move.size()) {
-      while (cursor_.column < column) put(row, cursor_.column);
+      while (cursor_.column < column) put(row, cursor_.column, shown(row, cursor_.column));
       return;
     }
     frame_ += move;
@@ -205,8 +313,7 @@ std::optional<size_t> Renderer::rewriteCost(int row, int from, int to) const {
   return bytes;
 }
 
-void Renderer::put(int row, int column) {
-  const Cell& cell = screen_.cell(row, column);
+void Renderer::put(int row, int column, Cell cell) {
   setAttribute(cell.attribute);
   frame_ += glyphs_[cell.character];
   shown(row, column) = cell;

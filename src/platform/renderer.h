@@ -4,8 +4,10 @@
 // present() sends only the difference, in one write().
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,11 @@ class Renderer : public console::Display {
 
   // Sends the difference between the model and the terminal (nothing when
   // there is none), the cursor shown or hidden as the model's cursor says.
+  // Where the terminal is the model's size, the rows that left the top of
+  // the model since the last frame go into the terminal's scrollback first.
   void present() override;
-  // Clears the terminal and draws the whole model again, at once (after a
-  // resize, or when the terminal may have been changed behind our back).
+  // Draws the whole model again, row by row, at once (after a resize, or
+  // when the terminal may have been changed behind our back).
   void repaintAll();
   // The terminal's new size: the model is drawn into it cut or padded, and
   // the next frame repaints everything.
@@ -66,10 +70,17 @@ class Renderer : public console::Display {
 
   void buildFrame(const CursorTarget& target);
   void startOver();
-  void drawRow(int row);
+  void forgetTerminal();
+  void scrollOutLeftRows();
+  void scrollOut(std::span<const console::Cell> cells);
+  bool rowIsBlank(int row) const;
+  void shiftShownUp();
+  void blankBelowModel();
+  void drawRow(int row, std::span<const console::Cell> cells);
+  void rewriteRow(int row, std::span<const console::Cell> cells);
   bool eraseRestOfRow(int row, int column, int lastChanged);
   void reach(int row, int column);
-  void put(int row, int column);
+  void put(int row, int column, console::Cell cell);
   void placeCursor(const CursorTarget& target);
   void setAttribute(console::Byte attribute);
   std::string cheapestMove(int row, int column) const;
@@ -92,7 +103,10 @@ class Renderer : public console::Display {
   int terminalColumns_;
   int terminalRows_;
   std::vector<console::Cell> shown_;  // what the terminal shows, model-sized
-  bool valid_ = false;                // false: the terminal's content is unknown
+  std::vector<bool> rowKnown_;        // per model row: shown_ holds what it shows
+  bool belowModelKnown_ = false;      // the terminal's rows below the model are blank
+  bool started_ = false;              // the first frame, which clears, has been built
+  std::uint64_t scrollsTaken_;        // the model's rowsScrolledOff() at the last frame
   TerminalCursor cursor_;
   std::optional<console::Byte> attribute_;
   std::optional<bool> cursorVisible_;

@@ -86,6 +86,7 @@ TermCaps TermCaps::xterm() {
   caps.down1 = std::string(1, '\n');
   caps.right1 = "\x1b[C";
   caps.left1 = std::string(1, '\b');
+  caps.scrollForward = std::string(1, '\n');
   caps.moveTo = "\x1b[%i%p1%d;%p2%dH";
   caps.up = "\x1b[%p1%dA";
   caps.down = "\x1b[%p1%dB";
@@ -134,11 +135,12 @@ struct KeyCap {
 };
 
 constexpr PlainCap kPlainCaps[] = {
-    {"clear", &TermCaps::clear},      {"el", &TermCaps::clearToEol},
-    {"civis", &TermCaps::hideCursor}, {"cnorm", &TermCaps::showCursor},
-    {"home", &TermCaps::home},        {"cr", &TermCaps::carriageReturn},
-    {"cuu1", &TermCaps::up1},         {"cud1", &TermCaps::down1},
-    {"cuf1", &TermCaps::right1},      {"cub1", &TermCaps::left1},
+    {"clear", &TermCaps::clear},       {"el", &TermCaps::clearToEol},
+    {"civis", &TermCaps::hideCursor},  {"cnorm", &TermCaps::showCursor},
+    {"home", &TermCaps::home},         {"cr", &TermCaps::carriageReturn},
+    {"cuu1", &TermCaps::up1},          {"cud1", &TermCaps::down1},
+    {"cuf1", &TermCaps::right1},       {"cub1", &TermCaps::left1},
+    {"ind", &TermCaps::scrollForward},
 };
 
 constexpr ParamCap kParamCaps[] = {

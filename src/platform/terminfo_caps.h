@@ -23,6 +23,7 @@ struct TermCaps {
   std::string home;
   std::string carriageReturn;
   std::string up1, down1, right1, left1;  // one cell; down1 never scrolls here
+  std::string scrollForward;              // at the bottom row: the whole screen up one row
   // Strings with parameters, in terminfo's notation (%i, %p1, %p2, %d).
   std::string moveTo;  // row, column, both from 0
   std::string up, down, right, left;

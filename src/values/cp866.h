@@ -6,6 +6,7 @@
 //   using namespace values::literals;
 //   constexpr auto kTitle = "Быки и коровы"_cp866;
 //   kTitle.view();  // std::string_view of the code page 866 bytes
+//   "Быки"_cp866.view();  // the same, straight from the literal's own storage
 //   kTitle.text();  // the same bytes as a values::Text
 //
 // A literal holding a character that code page 866 lacks, or bytes that are
@@ -56,11 +57,12 @@ struct Cp866Literal {
   constexpr std::string_view view() const { return std::string_view(bytes.data(), N); }
   constexpr std::size_t size() const { return N; }
   Text text() const { return Text(view()); }
+  std::string str() const { return std::string(view()); }
 };
 
 namespace literals {
 template <Utf8Literal S>
-consteval auto operator""_cp866();
+consteval const auto& operator""_cp866();
 }  // namespace literals
 
 // ---------------------------------------------------------------------------
@@ -194,11 +196,17 @@ constexpr std::optional<Byte> unicodeToCp866(char32_t c) {
   return std::nullopt;
 }
 
+namespace cp866_detail {
+// One converted literal per source text, in static storage, so that what
+// view() gives stays valid for the whole run.
+template <Utf8Literal S>
+inline constexpr auto kConverted = convert<convertedLength(S)>(S);
+}  // namespace cp866_detail
+
 namespace literals {
 template <Utf8Literal S>
-consteval auto operator""_cp866() {
-  constexpr std::size_t kLength = cp866_detail::convertedLength(S);
-  return cp866_detail::convert<kLength>(S);
+consteval const auto& operator""_cp866() {
+  return cp866_detail::kConverted<S>;
 }
 }  // namespace literals
 

@@ -257,9 +257,25 @@ NumberResult readPatternNumber(Reader& r) {
 
 }  // namespace
 
-NumberResult textToNumber(const Text& text) {
+std::optional<double> shortDigitsValue(std::string_view bytes) {
+  constexpr std::size_t kMostDigits = 7;
+  if (bytes.empty() || bytes.size() > kMostDigits) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : bytes) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return static_cast<double>(value);
+}
+
+NumberResult textToNumberInFull(const Text& text) {
   Reader r = windowOf(text);
   return r.peek() == '&' ? readPatternNumber(r) : readDecimalNumber(r);
+}
+
+NumberResult textToNumber(const Text& text) {
+  if (const std::optional<double> value = shortDigitsValue(text.bytes())) return {*value};
+  return textToNumberInFull(text);
 }
 
 }  // namespace values

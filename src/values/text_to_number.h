@@ -5,6 +5,9 @@
 // (! # % & @) that must fit the number. Whatever follows is ignored, and a
 // text without a number reads as 0.
 
+#include <optional>
+#include <string_view>
+
 #include "values/error_number.h"
 #include "values/text.h"
 
@@ -16,5 +19,13 @@ struct NumberResult {
 };
 
 NumberResult textToNumber(const Text& text);
+
+// The shortcut textToNumber takes for a text of one to seven decimal digits
+// and nothing else (most guesses): their value is a whole number below 10^7,
+// exact in a double. Nothing for any other text.
+std::optional<double> shortDigitsValue(std::string_view bytes);
+
+// textToNumber without that shortcut, for checking one against the other.
+NumberResult textToNumberInFull(const Text& text);
 
 }  // namespace values

@@ -65,6 +65,30 @@ TEST(SplitTextItems, Table) {
   }
 }
 
+// Every line of up to five characters from letters, blanks, commas and
+// quotes gives the same single item whichever way it is read.
+TEST(SplitTextItems, SingleItemAgreesWithTheSplit) {
+  constexpr std::string_view kAlphabet = "a1 \t\n,\"";
+  std::string line;
+  for (std::size_t length = 0; length <= 5; ++length) {
+    std::vector<std::size_t> at(length, 0);
+    for (;;) {
+      line.clear();
+      for (const std::size_t i : at) line.push_back(kAlphabet[i]);
+      const auto split = console::splitTextItems(line, 1);
+      const auto single = console::singleTextItem(values::Text(line));
+      ASSERT_EQ(single.has_value(), split.has_value()) << testing::PrintToString(line);
+      if (single) {
+        ASSERT_EQ(single->bytes(), split->front().bytes()) << testing::PrintToString(line);
+      }
+      std::size_t i = length;
+      while (i > 0 && at[i - 1] + 1 == kAlphabet.size()) at[--i] = 0;
+      if (i == 0) break;
+      ++at[i - 1];
+    }
+  }
+}
+
 // The console keyboard and screen; keys are pressed one at a time.
 struct KeyboardRig {
   explicit KeyboardRig(bool outputIsStream = false) {

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "console/console.h"
+#include "support/fake_devices.h"
 #include "support/vt_model.h"
 
 namespace {
@@ -41,14 +43,17 @@ class Harness {
     renderer.finish(row, column);
     return takeBytes();
   }
-  // A new terminal of the given size, as after a resize; repaints into it.
+  // The terminal resized, the cells it gains showing anything; repaints
+  // into it.
   std::string resize(int columns, int rows) {
-    vt_ = VtModel(columns, rows, codeset_.isUtf8());
+    vt_.resize(columns, rows);
     renderer.setTerminalSize(columns, rows);
     renderer.repaintAll();
     return takeBytes();
   }
   const VtModel& vt() const { return vt_; }
+  // Every byte sent so far.
+  const std::string& sent() const { return sent_; }
 
   // Whether the terminal model shows the screen model: the cells they share
   // equal, those beyond the model blank, the cursor where the model has it.
@@ -113,10 +118,12 @@ class Harness {
       offset_ += n;
     }
     vt_.feed(bytes);
+    sent_ += bytes;
     return bytes;
   }
 
   Codeset codeset_;
+  std::string sent_;
   std::FILE* file_;
   off_t offset_ = 0;
 
@@ -188,7 +195,7 @@ const FrameCase kFrameCases[] = {
      [](Screen& s) {
        for (int row = 1; row <= 6; ++row) write(s, row, 1, "row " + std::to_string(row));
      },
-     [](Screen& s) { s.scrollUp(1, 6, 7); }, 200},
+     [](Screen& s) { s.scrollUp(1, 6, 7); }, 8},
     {"code page 866 letters and control pictures", typingLine,
      [](Screen& s) { write(s, 4, 2, "\x81\xEB\xAA\xA8\x01\x7F\x0D\xDB\xFF"); }, 40},
     {"coloured run between default cells", typingLine,
@@ -226,10 +233,169 @@ TEST_P(FrameTest, ReplayShowsTheModelAndTheChangeIsSmall) {
   const std::string frame = h.present();
   EXPECT_TRUE(h.showsModel());
   EXPECT_LE(frame.size(), c.maxBytes) << testing::PrintToString(frame);
-  EXPECT_EQ(h.vt().scrolls(), 0);
+  EXPECT_EQ(h.vt().scrolls(), static_cast<int>(h.screen.rowsScrolledOff()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, FrameTest, testing::ValuesIn(kFrameCases),
+                         [](const auto& param) {
+                           std::string name;
+                           for (const char* p = param.param.name; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+// A console printing numbered lines onto the harness's screen, its frames
+// going through the harness's renderer as the game's do: the console
+// presents on its own when a window's worth of rows has left the top.
+class Scene {
+  support::FakeOutput output_;  // made before the console that writes to it
+
+ public:
+  Scene(int columns, int rows, int width) : h(columns, rows), console(devices()), width_(width) {
+    console.clearScreen();
+  }
+
+  // Prints the next `count` lines, each "line N" padded with dots to the
+  // scene's width; every third line in yellow on blue.
+  void print(int count) {
+    for (int i = 0; i < count; ++i) {
+      ++printed;
+      console.state().textAttribute = attributeOf(printed);
+      console.putChars(lineText(printed, width_));
+      console.state().textAttribute = console::kDefaultAttribute;
+      console.putChars("\r");
+    }
+  }
+  static std::string lineText(int n, int width) {
+    std::string text = "line " + std::to_string(n);
+    if (static_cast<int>(text.size()) < width) text.resize(static_cast<size_t>(width), '.');
+    return text;
+  }
+  static console::Byte attributeOf(int n) { return n % 3 == 0 ? 0x1E : console::kDefaultAttribute; }
+
+  Harness h;
+  console::Console console;
+  int printed = 0;
+
+ private:
+  console::Devices devices() {
+    console::Devices d;
+    d.screen = &h.screen;
+    d.output = &output_;
+    d.display = &h.renderer;
+    d.outputIsStream = false;
+    d.inputIsStream = false;
+    return d;
+  }
+  int width_;
+};
+
+struct ScrollCase {
+  const char* name;
+  int columns;
+  int rows;
+  int width;  // of the printed lines
+  std::function<void(Scene&)> play;
+  std::vector<int> scrollback;  // the lines the terminal's scrollback ends with
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<int> lines(int first, int last) {
+  std::vector<int> out;
+  for (int n = first; n <= last; ++n) out.push_back(n);
+  return out;
+}
+
+std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Windows of 7 rows on 20 x 8: after n lines, lines 1 to n - 6 have left.
+const ScrollCase kScrollCases[] = {
+    {"many scrolls in one frame", 20, 8, 0,
+     [](Scene& s) {
+       s.print(40);
+       s.h.present();
+     },
+     lines(1, 34)},
+    {"with the function-key line shown", 20, 8, 0,
+     [](Scene& s) {
+       s.console.functionKeyLine().toggle(s.h.screen, s.console.state());
+       s.h.present();
+       s.print(40);
+       s.h.present();
+     },
+     lines(1, 34)},
+    {"full coloured rows", 20, 8, 20,
+     [](Scene& s) {
+       s.print(20);
+       s.h.present();
+     },
+     lines(1, 14)},
+    {"a resize in the middle of the scrolls", 20, 8, 0,
+     [](Scene& s) {
+       s.print(10);
+       s.h.present();
+       s.h.resize(20, 6);  // not the whole screen: lines 5 to 9 leave unseen
+       s.print(5);
+       s.h.present();
+       s.h.resize(20, 8);
+       s.print(10);
+       s.h.present();
+     },
+     joined(lines(1, 4), lines(10, 19))},
+    {"a stop and continue between the scrolls", 20, 8, 0,
+     [](Scene& s) {
+       s.print(10);
+       s.h.present();
+       s.h.renderer.repaintAll();
+       s.print(10);
+       s.h.present();
+     },
+     lines(1, 14)},
+    {"a terminal of 25 rows for a screen of 50",
+     80,
+     50,
+     0,
+     [](Scene& s) {
+       s.h.resize(80, 25);
+       s.print(100);
+       s.h.present();
+     },
+     {}},
+};
+
+class ScrollTest : public testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ScrollTest, EveryRowThatLeavesTheTopReachesTheScrollbackOnce) {
+  const ScrollCase& c = GetParam();
+  Scene scene(c.columns, c.rows, c.width);
+  c.play(scene);
+  const VtModel& vt = scene.h.vt();
+  std::vector<std::string> got;
+  for (const auto& row : vt.scrollback()) got.push_back(VtModel::text(row));
+  std::vector<std::string> want;
+  for (int n : c.scrollback) want.push_back(Scene::lineText(n, c.width));
+  ASSERT_EQ(got, want);
+  for (size_t i = 0; i < want.size(); ++i) {
+    const int n = c.scrollback[i];
+    for (int column = 1; column <= c.columns; ++column) {
+      const bool written = column <= static_cast<int>(want[i].size());
+      const console::Byte attribute = written ? Scene::attributeOf(n) : console::kDefaultAttribute;
+      ASSERT_EQ(vt.scrollback()[i][static_cast<size_t>(column - 1)].attribute, attribute)
+          << "line " << n << " column " << column;
+    }
+  }
+  EXPECT_TRUE(scene.h.showsModel());
+  EXPECT_EQ(count(scene.h.sent(), "\x1b[2J"), 1u) << "only the first frame clears";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, ScrollTest, testing::ValuesIn(kScrollCases),
                          [](const auto& param) {
                            std::string name;
                            for (const char* p = param.param.name; *p; ++p) {
@@ -287,8 +453,9 @@ TEST(Renderer, RepaintsIntoAResizedTerminalCutOrPadded) {
     ASSERT_TRUE(h.showsModel());
 
     const std::string frame = h.resize(size.columns, size.rows);
-    EXPECT_EQ(frame.find("\x1b[H\x1b[2J"), 3u) << "a repaint clears first";
+    EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos) << "a repaint rewrites rows, no clear";
     EXPECT_TRUE(h.showsModel()) << size.columns << "x" << size.rows;
+    EXPECT_EQ(h.vt().scrolls(), 0);
     // The game goes on in the new size.
     write(h.screen, 1, 1, "ab");
     h.present();

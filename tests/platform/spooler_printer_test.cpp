@@ -32,8 +32,9 @@ constexpr milliseconds kExitLimit(5000);
 
 // A fake `lp` in a temporary folder. Each run records, under its process id,
 // its arguments, its signal mask and ignored signals, its process group and
-// where its standard output and standard error go, then runs `body` with $d
-// the folder; the default body keeps the job's text as $d/PID.job.
+// session, and where its standard output and standard error go, then runs
+// `body` with $d the folder; the default body keeps the job's text as
+// $d/PID.job.
 class FakeSpooler {
  public:
   explicit FakeSpooler(const std::string& body = "cat > \"$d/$$.job\"") {
@@ -45,7 +46,7 @@ while read -r k v; do case $k in SigBlk:|SigIgn:) echo $k $v;; esac; done \
   < /proc/$$/status > "$d/$$.signals"
 echo $$ >> "$d/pids"
 printf '%s\n' "$@" > "$d/$$.args"
-cut -d' ' -f5 /proc/$$/stat > "$d/$$.group"
+cut -d' ' -f5,6 /proc/$$/stat > "$d/$$.group"
 o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2)
 echo "$o ${e%%:*}" > "$d/$$.output"
 )";
@@ -154,7 +155,7 @@ TEST(SpoolerPrinter, EachPeriodThatWritesIsOneUtf8Job) {
   }
 }
 
-TEST(SpoolerPrinter, LpRunsWithFixedArgumentsInItsOwnGroupWithDefaultSignals) {
+TEST(SpoolerPrinter, LpRunsWithFixedArgumentsInASessionOfItsOwnWithDefaultSignals) {
   FakeSpooler lp;
   SpoolerPrinter printer(lp.program());
   // The game blocks the signals it reads from a descriptor and ignores
@@ -179,7 +180,8 @@ TEST(SpoolerPrinter, LpRunsWithFixedArgumentsInItsOwnGroupWithDefaultSignals) {
   // glibc keeps its two reserved signals (32, 33) ignored in a child it
   // spawns; no program can use them, and every other signal is as expected.
   EXPECT_EQ(lp.recorded("signals"), "SigBlk: 0000000000000000\nSigIgn: 0000000180000000\n");
-  EXPECT_EQ(lp.recorded("group"), std::to_string(lp.pids().at(0)) + "\n");
+  const std::string pid = std::to_string(lp.pids().at(0));
+  EXPECT_EQ(lp.recorded("group"), pid + " " + pid + "\n") << "its own process group and session";
   EXPECT_EQ(lp.recorded("output"), "/dev/null pipe\n") << "standard output, standard error";
 }
 

@@ -263,15 +263,23 @@ TEST(TerminalPlatform, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
   EXPECT_EQ(key, "k");
   EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
 
-  // From the repaint on, the bytes draw the model into 12 x 4.
-  const size_t repaint = output.rfind("\x1b[H\x1b[2J");
-  ASSERT_NE(repaint, std::string::npos);
-  EXPECT_GT(repaint, output.find("Hi")) << "a repaint after the first frame";
+  // From the repaint on (after the first frame, which ends by showing the
+  // cursor), the bytes draw the model into 12 x 4 whatever it showed, and
+  // clear nothing.
+  const std::string showCursor = "\x1b[?25h";
+  const size_t repaint = output.find(showCursor) + showCursor.size();
+  ASSERT_LT(output.find("Hi"), repaint);
+  ASSERT_NE(output.find("Hi", repaint), std::string::npos) << "a repaint after the first frame";
+  EXPECT_EQ(output.find("\x1b[2J", repaint), std::string::npos);
   support::VtModel vt(12, 4, true);
+  vt.feed(std::string(47, 'x'));
   vt.feed(output.substr(repaint));
   EXPECT_TRUE(vt.errors().empty()) << vt.errors()[0];
   EXPECT_EQ(vt.cell(1, 1).glyph + vt.cell(1, 2).glyph, "Hi");
-  EXPECT_EQ(vt.cell(4, 1).glyph, " ") << "row 5 of the model is cut";
+  for (int row = 1; row <= 4; ++row) {
+    const std::string text = support::VtModel::text(vt.row(row));
+    EXPECT_EQ(text, row == 1 ? "Hi" : "") << "row " << row << "; row 5 of the model is cut";
+  }
   EXPECT_EQ(vt.cursorRow(), 2);
   EXPECT_EQ(vt.cursorColumn(), 1);
   EXPECT_TRUE(vt.cursorVisible());

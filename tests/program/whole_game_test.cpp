@@ -17,11 +17,6 @@ namespace {
 
 using namespace values::literals;
 
-// A copy of code page 866 bytes, taken before the literal that holds them ends.
-std::string cp866(std::string_view bytes) {
-  return std::string(bytes);
-}
-
 struct GameRun {
   std::string output;
   int status = -1;
@@ -39,7 +34,7 @@ GameRun play(const std::string& input, values::TimeOfDay time = {}) {
   return {machine.output.bytes, status};
 }
 
-bool endsWith(const std::string& text, const std::string& tail) {
+bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -53,26 +48,26 @@ std::string repeat(const std::string& line, int times) {
 TEST(WholeGame, CountWordAgreesWithTheNumberOfGuesses) {
   struct Case {
     int guesses;
-    std::string line;
+    std::string_view line;
   };
   const Case cases[] = {
-      {1, cp866("Вы угадали за 1 ход\r\n"_cp866.view())},
-      {2, cp866("Вы угадали за 2 хода\r\n"_cp866.view())},
-      {4, cp866("Вы угадали за 4 хода\r\n"_cp866.view())},
-      {5, cp866("Вы угадали за 5 ходов\r\n"_cp866.view())},
-      {11, cp866("Вы угадали за 11 ходов\r\n"_cp866.view())},
-      {12, cp866("Вы угадали за 12 ходов\r\n"_cp866.view())},
-      {20, cp866("Вы угадали за 20 ходов\r\n"_cp866.view())},
-      {21, cp866("Вы угадали за 21 ход\r\n"_cp866.view())},
-      {22, cp866("Вы угадали за 22 хода\r\n"_cp866.view())},
-      {101, cp866("Вы угадали за 101 ход\r\n"_cp866.view())},
-      {111, cp866("Вы угадали за 111 ходов\r\n"_cp866.view())},
-      {114, cp866("Вы угадали за 114 ходов\r\n"_cp866.view())},
+      {1, "Вы угадали за 1 ход\r\n"_cp866.view()},
+      {2, "Вы угадали за 2 хода\r\n"_cp866.view()},
+      {4, "Вы угадали за 4 хода\r\n"_cp866.view()},
+      {5, "Вы угадали за 5 ходов\r\n"_cp866.view()},
+      {11, "Вы угадали за 11 ходов\r\n"_cp866.view()},
+      {12, "Вы угадали за 12 ходов\r\n"_cp866.view()},
+      {20, "Вы угадали за 20 ходов\r\n"_cp866.view()},
+      {21, "Вы угадали за 21 ход\r\n"_cp866.view()},
+      {22, "Вы угадали за 22 хода\r\n"_cp866.view()},
+      {101, "Вы угадали за 101 ход\r\n"_cp866.view()},
+      {111, "Вы угадали за 111 ходов\r\n"_cp866.view()},
+      {114, "Вы угадали за 114 ходов\r\n"_cp866.view()},
   };
   for (const Case& c : cases) {
     // Refused and empty lines between the guesses do not count.
     const GameRun run = play(repeat("1234\r\n\r\n999\r\n", c.guesses - 1) + "7641\r\n");
-    EXPECT_TRUE(endsWith(run.output, cp866(c.line))) << c.guesses << " guesses";
+    EXPECT_TRUE(endsWith(run.output, c.line)) << c.guesses << " guesses";
     EXPECT_EQ(run.status, 0);
   }
 }
@@ -80,29 +75,30 @@ TEST(WholeGame, CountWordAgreesWithTheNumberOfGuesses) {
 TEST(WholeGame, ScoresAgainstTheSecret7641) {
   struct Case {
     const char* guess;
-    std::string score;
+    std::string_view score;
   };
   const Case cases[] = {
-      {"1234", cp866("Быки: 0       Коровы: 2 "_cp866.view())},
-      {"7614", cp866("Быки: 2       Коровы: 2 "_cp866.view())},
-      {"1467", cp866("Быки: 0       Коровы: 4 "_cp866.view())},
-      {"7777", cp866("Быки: 1       Коровы: 0 "_cp866.view())},
-      {"6767", cp866("Быки: 0       Коровы: 4 "_cp866.view())},
-      {"7641.0", cp866("Быки: 4       Коровы: 0 "_cp866.view())},
-      {"76 41", cp866("Быки: 2       Коровы: 1 "_cp866.view())},
-      {"+7641", cp866("Быки: 0       Коровы: 3 "_cp866.view())},
+      {"1234", "Быки: 0       Коровы: 2 "_cp866.view()},
+      {"7614", "Быки: 2       Коровы: 2 "_cp866.view()},
+      {"1467", "Быки: 0       Коровы: 4 "_cp866.view()},
+      {"7777", "Быки: 1       Коровы: 0 "_cp866.view()},
+      {"6767", "Быки: 0       Коровы: 4 "_cp866.view()},
+      {"7641.0", "Быки: 4       Коровы: 0 "_cp866.view()},
+      {"76 41", "Быки: 2       Коровы: 1 "_cp866.view()},
+      {"+7641", "Быки: 0       Коровы: 3 "_cp866.view()},
   };
   for (const Case& c : cases) {
     const GameRun run = play(std::string(c.guess) + "\r\n0\r\n");
-    const std::string expected = "? " + std::string(c.guess) + "\r\n" + cp866(c.score) + "\r\n";
+    const std::string expected =
+        "? " + std::string(c.guess) + "\r\n" + std::string(c.score) + "\r\n";
     EXPECT_NE(run.output.find(expected), std::string::npos)
         << c.guess << ": " << values::cp866ToUtf8(run.output);
-    EXPECT_TRUE(endsWith(run.output, cp866("Вы сдаётесь\r\n"_cp866.view())));
+    EXPECT_TRUE(endsWith(run.output, "Вы сдаётесь\r\n"_cp866.view()));
   }
 }
 
 TEST(WholeGame, RefusedAndAcceptedLines) {
-  const std::string askAgain = cp866("Повторите ввод\r\n"_cp866.view());
+  const std::string askAgain = "Повторите ввод\r\n"_cp866.str();
   for (const char* line : {"123", "999", "0123", "10000", "abcd", "1234.5", "00", "-1234"}) {
     const GameRun run = play(std::string(line) + "\r\n0\r\n");
     EXPECT_NE(run.output.find("? " + std::string(line) + "\r\n" + askAgain), std::string::npos)
@@ -112,16 +108,16 @@ TEST(WholeGame, RefusedAndAcceptedLines) {
                            "12 34", "1234.0"}) {
     const GameRun run = play(std::string(line) + "\r\n0\r\n");
     EXPECT_EQ(run.output.find(askAgain), std::string::npos) << line;
-    EXPECT_NE(run.output.find(cp866("Быки:"_cp866.view())), std::string::npos) << line;
+    EXPECT_NE(run.output.find("Быки:"_cp866.view()), std::string::npos) << line;
   }
 }
 
 TEST(WholeGame, GivingUp) {
-  const std::string gaveUp = cp866("Вы сдаётесь\r\n"_cp866.view());
+  const std::string gaveUp = "Вы сдаётесь\r\n"_cp866.str();
   for (const char* line : {"0", " 0 ", "\"0\""}) {
     const GameRun run = play(std::string(line) + "\r\n");
     EXPECT_TRUE(endsWith(run.output, "? " + std::string(line) + "\r\n" + gaveUp)) << line;
-    EXPECT_EQ(run.output.find(cp866("Вы угадали"_cp866.view())), std::string::npos);
+    EXPECT_EQ(run.output.find("Вы угадали"_cp866.view()), std::string::npos);
     EXPECT_EQ(run.status, 0);
   }
 }
@@ -150,7 +146,7 @@ TEST(WholeGame, FatalErrorsReportAndExitWith255) {
 }
 
 TEST(WholeGame, ControlBytesKeepTheirKeyMeanings) {
-  const std::string won = cp866("Вы угадали за 1 ход\r\n"_cp866.view());
+  const std::string won = "Вы угадали за 1 ход\r\n"_cp866.str();
   struct Case {
     std::string input;
     bool beeps;
@@ -209,9 +205,9 @@ TEST(WholeGame, ShortDrawRestartsAndKeepsTheLowBits) {
     if (!secret.empty()) break;
   }
   const GameRun run = play(secret + "\r\n", time);
-  const std::string banner = cp866("***************************** Быки и коровы"_cp866.view());
+  const std::string banner = "***************************** Быки и коровы"_cp866.str();
   EXPECT_NE(run.output.find(banner), run.output.rfind(banner)) << "the opening shows twice";
-  EXPECT_TRUE(endsWith(run.output, cp866("Вы угадали за 1 ход\r\n"_cp866.view())));
+  EXPECT_TRUE(endsWith(run.output, "Вы угадали за 1 ход\r\n"_cp866.view()));
 }
 
 }  // namespace

@@ -18,12 +18,15 @@ namespace {
   setenv("TZ", "UTC", 1);
   for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
   const std::string binary = gameBinary();
+  std::vector<const char*> argv;
   if (options.frozenTime) {
     setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-    execlp("faketime", "faketime", "-f", options.frozenTime->c_str(), binary.c_str(), nullptr);
-  } else {
-    execl(binary.c_str(), binary.c_str(), nullptr);
+    argv = {"faketime", "-f", options.frozenTime->c_str()};
   }
+  argv.push_back(binary.c_str());
+  for (const std::string& argument : options.arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  execvp(argv[0], const_cast<char* const*>(argv.data()));
   _exit(127);
 }
 
@@ -38,6 +41,11 @@ void setUpChild(int inputRead, int outputWrite, const ProcessOptions& options) {
   }
   if (options.closeInput) close(0);
   dup2(outputWrite, 1);
+  if (options.errorFile) {
+    const int fd = open(options.errorFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+  }
   signal(SIGPIPE, SIG_DFL);
 }
 

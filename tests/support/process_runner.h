@@ -19,6 +19,8 @@ struct ProcessOptions {
   std::vector<std::string> environment;   // extra NAME=value entries
   bool closeInput = false;                // start with standard input closed
   std::optional<std::string> inputFile;   // read standard input from this file
+  std::vector<std::string> arguments;     // the game's command line, after its name
+  std::optional<std::string> errorFile;   // write standard error to this file
 };
 
 // The path of the game binary, from the test environment.

@@ -45,6 +45,32 @@ const VtCell& VtModel::cell(int row, int column) const {
   return cells_[static_cast<size_t>((row - 1) * columns_ + (column - 1))];
 }
 
+std::string VtModel::text(const std::vector<VtCell>& row) {
+  std::string out;
+  for (const VtCell& cell : row) out += cell.glyph;
+  return out.substr(0, out.find_last_not_of(' ') + 1);
+}
+
+std::vector<VtCell> VtModel::row(int row) const {
+  const auto first = cells_.begin() + (row - 1) * columns_;
+  return {first, first + columns_};
+}
+
+void VtModel::resize(int columns, int rows) {
+  std::vector<VtCell> cells(static_cast<size_t>(columns * rows), VtCell{"?"});
+  for (int row = 1; row <= std::min(rows, rows_); ++row) {
+    for (int column = 1; column <= std::min(columns, columns_); ++column) {
+      cells[static_cast<size_t>((row - 1) * columns + (column - 1))] = cell(row, column);
+    }
+  }
+  cells_ = std::move(cells);
+  columns_ = columns;
+  rows_ = rows;
+  row_ = std::min(row_, rows);
+  column_ = std::min(column_, columns);
+  pendingWrap_ = false;
+}
+
 VtCell& VtModel::at(int row, int column) {
   return cells_[static_cast<size_t>((row - 1) * columns_ + (column - 1))];
 }
@@ -208,6 +234,7 @@ void VtModel::lineFeed() {
     ++row_;
     return;
   }
+  scrollback_.push_back(row(1));
   std::move(cells_.begin() + columns_, cells_.end(), cells_.begin());
   std::fill(cells_.end() - columns_, cells_.end(), VtCell{" ", attribute_});
   ++scrolls_;

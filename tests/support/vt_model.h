@@ -6,6 +6,8 @@
 // with the xterm capabilities; anything else, and any move whose result
 // differs between terminals (a relative move from a pending wrap, a move
 // against an edge), is recorded in errors() instead of being guessed at.
+// Rows that a line feed at the bottom row scrolls off the top go into its
+// scrollback, oldest first, as a terminal's history keeps them.
 
 #include <string>
 #include <string_view>
@@ -37,6 +39,14 @@ class VtModel {
   int cursorShape() const { return shape_; }  // the last DECSCUSR parameter, -1 before any
   console::Byte attribute() const { return attribute_; }
   int scrolls() const { return scrolls_; }  // times a line feed scrolled the screen
+  const std::vector<std::vector<VtCell>>& scrollback() const { return scrollback_; }
+  // The characters of a row of the scrollback or the screen, trailing blanks
+  // cut.
+  static std::string text(const std::vector<VtCell>& row);
+  std::vector<VtCell> row(int row) const;
+  // A new size, as a window resized by hand: the cells both sizes share stay,
+  // the others show "?" (anything may be there), the scrollback stays.
+  void resize(int columns, int rows);
   const std::vector<std::string>& errors() const { return errors_; }
 
  private:
@@ -62,6 +72,7 @@ class VtModel {
   int shape_ = -1;
   console::Byte attribute_ = console::kDefaultAttribute;
   int scrolls_ = 0;
+  std::vector<std::vector<VtCell>> scrollback_;
   std::string pending_;  // an unfinished sequence or character
   std::vector<std::string> errors_;
 };

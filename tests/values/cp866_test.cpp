@@ -23,6 +23,11 @@ static_assert(kTitle.size() == 13);
 static_assert(kTitle.view() == "\x81\xEB\xAA\xA8 \xA8 \xAA\xAE\xE0\xAE\xA2\xEB");
 static_assert(""_cp866.size() == 0);
 static_assert("\r\n"_cp866.view() == "\r\n");
+// A view taken straight from a literal points into storage that lasts the
+// whole run: a constant could not hold a view into a temporary.
+constexpr std::string_view kTitleView = "Быки и коровы"_cp866.view();
+static_assert(kTitleView == kTitle.view());
+static_assert(&"Быки"_cp866 == &"Быки"_cp866);
 
 std::string bytesFrom1To255() {
   std::string all;

@@ -312,3 +312,48 @@ TEST(TextToNumber, AgreesWithTheLongDoubleOracle) {
 
 }  // namespace
 }  // namespace values
+
+namespace values {
+namespace {
+
+// Every text of one to seven digits reads the same through the shortcut as
+// through the full reading, to the bit (so -0 cannot appear, and "0000000"
+// is +0).
+TEST(TextToNumber, ShortcutForDigitsAgreesWithTheFullReading) {
+  std::string digits;
+  long checked = 0;
+  for (std::size_t length = 1; length <= 7; ++length) {
+    digits.assign(length, '0');
+    for (;;) {
+      const Text text(digits);
+      const std::optional<double> fast = shortDigitsValue(digits);
+      ASSERT_TRUE(fast.has_value()) << digits;
+      const NumberResult full = textToNumberInFull(text);
+      ASSERT_EQ(full.error, ErrorNumber::none) << digits;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(*fast), std::bit_cast<std::uint64_t>(full.value))
+          << digits;
+      ++checked;
+      std::size_t i = length;
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) break;
+      ++digits[i - 1];
+    }
+  }
+  EXPECT_EQ(checked, 11111110);
+}
+
+TEST(TextToNumber, ShortcutDeclinesAnythingButOneToSevenDigits) {
+  using namespace std::string_view_literals;
+  for (const std::string_view text :
+       {""sv, "12 34"sv, "1234E3"sv, "1234%"sv, "1234!"sv, "&H1"sv, "12345678"sv, "+123"sv, "-1"sv,
+        " 123"sv, "123 "sv, "1.5"sv, "12\r"sv, "1\0002"sv, "\26123"sv}) {
+    EXPECT_FALSE(shortDigitsValue(text).has_value()) << text;
+  }
+  // The full reading still gives those texts their values.
+  EXPECT_EQ(textToNumber(Text(std::string("12 34"))).value, 1234);
+  EXPECT_EQ(textToNumber(Text(std::string("1234E3"))).value, 1234000);
+  EXPECT_EQ(textToNumber(Text(std::string("&H1"))).value, 1);
+}
+
+}  // namespace
+}  // namespace values

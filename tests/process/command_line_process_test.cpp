@@ -1,0 +1,192 @@
+// The command line and the stream codeset variable, through pipes: what each
+// gives on standard output and standard error, and the exit status.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process_runner.h"
+#include "values/cp866.h"
+
+namespace {
+
+using namespace values::literals;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The source tree the game was built from, as the CMake cache beside the
+// binary names it (the binary sits at the top of its build folder).
+std::string sourceDirectory() {
+  const std::string binary = support::gameBinary();
+  const std::string build = binary.substr(0, binary.find_last_of('/') + 1);
+  const std::string cache = readFile(build + "CMakeCache.txt");
+  std::smatch match;
+  if (!std::regex_search(cache, match, std::regex("\nCMAKE_HOME_DIRECTORY:INTERNAL=([^\n]*)"))) {
+    return ".";
+  }
+  return match[1];
+}
+
+std::string sourceFile(const std::string& name) {
+  return readFile(sourceDirectory() + "/" + name);
+}
+
+// The version in the top-level project() call.
+std::string projectVersion() {
+  const std::string cmake = sourceFile("CMakeLists.txt");
+  std::smatch match;
+  if (!std::regex_search(cmake, match,
+                         std::regex(R"(project\(bulls_and_cows VERSION ([0-9.]+))"))) {
+    return "no version in CMakeLists.txt";
+  }
+  return match[1];
+}
+
+struct Finished {
+  std::string output;
+  std::string errors;
+  int exitStatus = -1;
+};
+
+// Runs the game with its standard error in a file of its own.
+Finished run(const std::string& input, support::ProcessOptions options) {
+  char path[] = "/tmp/command_line_errors_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
+  options.errorFile = path;
+  const support::ProcessResult result = support::runGame(input, options);
+  Finished answer{result.output, readFile(path), result.exitStatus};
+  unlink(path);
+  return answer;
+}
+
+const std::string kUsage = "usage: bulls-and-cows [--help | --version]\n";
+
+std::string refusal(const std::string& value) {
+  return "bulls-and-cows: BULLS_AND_COWS_CODESET=" + value +
+         " names no ASCII-compatible codeset that iconv knows\n";
+}
+
+// A game given up at once, as code page 866 writes it. (A constant of its
+// own: clang 14 crashes on the literal inside another expression.)
+constexpr auto kGivenUpText =
+    "***************************** Быки и коровы *********************************\r\n\r\n"
+    "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
+    "\r\n? 0\r\nВы сдаётесь\r\n"_cp866;
+const std::string kGivenUp(kGivenUpText.view());
+
+// A whole game in UTF-8 for the secret 7641: a refused line with a Russian
+// letter, and a ♪ before the winning guess, which beeps.
+const std::string kUtf8Input = "1234\r\n12й34\r\n♪7641\r\n";
+const std::string kUtf8Game =
+    "***************************** Быки и коровы *********************************\r\n\r\n"
+    "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
+    "\r\n? 1234\r\nБыки: 0       Коровы: 2 \r\n"
+    "\r\n? 12й34\r\nПовторите ввод\r\n"
+    "\r\n? \a7641\r\nВы угадали за 2 хода\r\n";
+
+// The same given up in ASCII, which has no Cyrillic letters.
+const std::string kAsciiGivenUp =
+    "***************************** ???? ? ?????? *********************************\r\n\r\n"
+    "????????? ?????? ?? 4 ????????: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
+    "\r\n? 0\r\n?? ????????\r\n";
+
+std::string versionText() {
+  return "bulls-and-cows " + projectVersion() +
+         "\nCopyright (c) 2026 The bulls-and-cows developers; MIT License.\n";
+}
+
+TEST(CommandLineProcess, ArgumentsAndCodesetVariable) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string input;
+    std::string output;  // for --help, the start of standard output
+    std::string errors;
+    int exitStatus;
+  };
+  const std::string kCodeset = "BULLS_AND_COWS_CODESET=";
+  const Case cases[] = {
+      {{"--"}, {}, "0\r\n", kGivenUp, "", 0},
+      {{"--help"}, {}, "", kUsage + "\n", "", 0},
+      {{"--version"}, {}, "", versionText(), "", 0},
+      {{"-h"}, {}, "0\r\n", "", kUsage, 2},
+      {{"--help", "extra"}, {}, "0\r\n", "", kUsage, 2},
+      {{"--", "--help"}, {}, "0\r\n", "", kUsage, 2},
+      {{"--version", "--version"}, {}, "0\r\n", "", kUsage, 2},
+      {{""}, {}, "0\r\n", "", kUsage, 2},
+      {{"\xff\xfe"}, {}, "0\r\n", "", kUsage, 2},
+      {{}, {kCodeset}, "0\r\n", "", refusal(""), 2},
+      {{}, {kCodeset + "NO-SUCH-CODESET"}, "0\r\n", "", refusal("NO-SUCH-CODESET"), 2},
+      {{}, {kCodeset + "UTF-16"}, "0\r\n", "", refusal("UTF-16"), 2},
+      {{}, {kCodeset + "\xd0\xb9"}, "0\r\n", "", refusal("??"), 2},
+      // The command line is answered first.
+      {{"-h"}, {kCodeset + "UTF-16"}, "0\r\n", "", kUsage, 2},
+      {{"--version"}, {kCodeset + "UTF-16"}, "", versionText(), "", 0},
+      {{}, {kCodeset + "UTF-8"}, kUtf8Input, kUtf8Game, "", 0},
+      {{"--"}, {kCodeset + "ascii"}, "0\r\n", kAsciiGivenUp, "", 0},
+  };
+  for (const Case& c : cases) {
+    support::ProcessOptions options;
+    // A game needs the frozen clock: its secret is then 7641, and no restart
+    // prints the opening twice.
+    if (c.output.starts_with("*****")) {
+      if (!support::haveFaketime()) continue;
+      options.frozenTime = "2026-12-22 00:00:00";
+    }
+    options.arguments = c.arguments;
+    options.environment = c.environment;
+    const Finished result = run(c.input, options);
+    const std::string what =
+        testing::PrintToString(c.arguments) + " " + testing::PrintToString(c.environment);
+    if (c.arguments == std::vector<std::string>{"--help"}) {
+      EXPECT_EQ(result.output.substr(0, c.output.size()), c.output) << what;
+    } else {
+      EXPECT_EQ(result.output, c.output) << what;
+    }
+    EXPECT_EQ(result.errors, c.errors) << what;
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << what;
+  }
+}
+
+// The help is plain ASCII for any terminal and names every exit status and
+// both variables.
+TEST(CommandLineProcess, HelpNamesTheExitStatusesAndVariables) {
+  support::ProcessOptions options;
+  options.arguments = {"--help"};
+  const Finished result = run("", options);
+  ASSERT_EQ(result.exitStatus, 0);
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79u) << line;
+    for (const char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << line;
+  }
+  for (const char* needed : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  255 ", "\n  128+n ", "NO87",
+                             "BULLS_AND_COWS_CODESET", "no options"}) {
+    EXPECT_NE(result.output.find(needed), std::string::npos) << testing::PrintToString(needed);
+  }
+}
+
+// One version, from project(): --version and the manual page's title line.
+TEST(CommandLineProcess, VersionIsTheProjectsInTheManualPage) {
+  const std::string version = projectVersion();
+  ASSERT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
+  const std::string page = sourceFile("doc/bulls-and-cows.6");
+  std::smatch title;
+  ASSERT_TRUE(std::regex_search(page, title, std::regex("\n\\.TH [^\n]*")));
+  EXPECT_NE(title.str().find("\"bulls-and-cows " + version + "\""), std::string::npos)
+      << title.str();
+}
+
+}  // namespace
