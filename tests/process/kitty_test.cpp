@@ -149,7 +149,8 @@ TEST_F(KittyUnderX, TheShellGetsPlainKeysAfterTheGame) {
   kitty_->typeLine("cho kept");
   kitty_->waitFor([](const Rows& rows) { return hasRow(rows, "kept"); });
   kitty_->typeLine("cat -v");
-  kitty_->key({"a", "Escape", "shift+b", "Return", "ctrl+d"});
+  kitty_->key({"a", "Escape", "shift+b", "Return"});
+  kitty_->keyWith("Control_L", "d");
   const Rows screen = kitty_->waitFor([](const Rows& rows) {
     return std::count(rows.begin(), rows.end(), "a^[B") == 2 && rows.back() == "" &&
            hasRow(rows, "$");
