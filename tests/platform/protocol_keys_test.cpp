@@ -144,6 +144,16 @@ TEST(ProtocolKeys, DecodesWhatKittySends) {
   }
 }
 
+TEST(ProtocolKeys, EscUnderTheProtocolNeedsNoTimeout) {
+  KeyDecoder decoder(Codeset::utf8());
+  std::vector<KeyEvent> keys;
+  for (const char c : std::string("\x1b[27u")) {
+    decoder.feed(static_cast<unsigned char>(c), kStart, keys);
+  }
+  EXPECT_EQ(keys, std::vector{ch(27)}) << "decided at its last byte";
+  EXPECT_FALSE(decoder.pending());
+}
+
 // One row a combination: what an xterm-style terminal sends for it (empty:
 // nothing of its own), what the keyboard protocol sends, and the key.
 struct Modified {
