@@ -87,9 +87,24 @@ XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {
   if (!(kind == TerminalKind::kitty ? startKitty() : startXterm())) return;
   findWindow(kClass);
   if (!ready()) return;
-  // The shell answers a command typed into the window: keys reach it.
-  typeLine("echo ready >ready");
-  if (waitForFile("ready", milliseconds(10000)).empty()) window_.clear();
+  if (!shellAnswers()) {
+    ADD_FAILURE() << "the shell in the terminal did not answer:\n"
+                  << fileText(path("terminal.log"));
+    window_.clear();
+  }
+}
+
+// Whether the shell answers a command typed into the window, so keys reach
+// it. Under load the first keys can come before the terminal takes them:
+// the focus is given again, the line is erased (Ctrl-U) and typed again.
+bool XTerminal::shellAnswers() const {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    xdotool({"windowfocus", "--sync", window_});
+    xdotool({"key", "ctrl+u"});
+    typeLine("echo ready >ready");
+    if (!pollFile("ready", milliseconds(4000)).empty()) return true;
+  }
+  return false;
 }
 
 XTerminal::~XTerminal() {
@@ -245,13 +260,18 @@ std::string XTerminal::received() const {
 }
 
 std::string XTerminal::waitForFile(const std::string& name, std::chrono::milliseconds limit) const {
+  const std::string text = pollFile(name, limit);
+  if (text.empty()) ADD_FAILURE() << name << " was not written";
+  return text;
+}
+
+std::string XTerminal::pollFile(const std::string& name, std::chrono::milliseconds limit) const {
   const auto end = std::chrono::steady_clock::now() + limit;
   do {
     const std::string text = fileText(path(name));
     if (!text.empty()) return text;
     std::this_thread::sleep_for(milliseconds(50));
   } while (std::chrono::steady_clock::now() < end);
-  ADD_FAILURE() << name << " was not written";
   return {};
 }
 

@@ -84,6 +84,8 @@ class XTerminal {
   bool startKitty();
   bool startXterm();
   void findWindow(const std::string& windowClass);
+  bool shellAnswers() const;
+  std::string pollFile(const std::string& name, std::chrono::milliseconds limit) const;
   std::string xdotool(std::vector<std::string> args) const;
   std::vector<std::string> displayEnvironment() const;
 
