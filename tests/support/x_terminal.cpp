@@ -1,0 +1,285 @@
+#include "support/x_terminal.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/kitty_remote.h"
+#include "support/tmux_pane.h"
+
+namespace support {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const char kClass[] = "bc-test-terminal";
+
+// kitty at a fixed size and with none of its own shortcuts, so that every
+// key reaches the program; no bell, no update check, no shell integration.
+const char kKittyConfig[] =
+    "initial_window_width 80c\n"
+    "initial_window_height 25c\n"
+    "remember_window_size no\n"
+    "window_padding_width 0\n"
+    "placement_strategy top-left\n"
+    "cursor_blink_interval 0\n"
+    "enable_audio_bell no\n"
+    "update_check_interval 0\n"
+    "confirm_os_window_close 0\n"
+    "shell_integration disabled\n"
+    "linux_display_server x11\n"
+    "clear_all_shortcuts yes\n";
+
+bool onPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string firstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+std::string withoutTrailingBlanks(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+bool isSet(const char* name, const std::string& value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && value == set;
+}
+
+}  // namespace
+
+XTestVerdict xTestVerdict(const std::string& missing) {
+  if (isSet("BC_SANITIZED", "1"))
+    return {false, "the X terminal tests run in the plain build only"};
+  if (missing.empty()) return {};
+  return {isSet("CI", "true"), "not installed: " + missing};
+}
+
+std::string XTerminal::missing(TerminalKind kind) {
+  std::vector<std::string> needed = {"Xvfb", "xdotool", "setxkbmap", "faketime"};
+  needed.push_back(kind == TerminalKind::kitty ? "kitty" : "xterm");
+  std::string absent;
+  for (const std::string& program : needed) {
+    if (!onPath(program)) absent += (absent.empty() ? "" : ", ") + program;
+  }
+  return absent;
+}
+
+XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {
+  char dir[] = "/tmp/bc-x-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) {
+    ADD_FAILURE() << "no folder for the terminal";
+    return;
+  }
+  dir_ = dir;
+  if (!startServer()) return;
+  if (!(kind == TerminalKind::kitty ? startKitty() : startXterm())) return;
+  findWindow(kClass);
+  if (!ready()) return;
+  if (!shellAnswers()) {
+    ADD_FAILURE() << "the shell in the terminal did not answer:\n"
+                  << fileText(path("terminal.log"));
+    window_.clear();
+  }
+}
+
+// Whether the shell answers a command typed into the window, so keys reach
+// it. Under load the first keys can come before the terminal takes them:
+// the focus is given again, the line is erased (Ctrl-U) and typed again.
+bool XTerminal::shellAnswers() const {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    xdotool({"windowfocus", "--sync", window_});
+    xdotool({"key", "ctrl+u"});
+    typeLine("echo ready >ready");
+    if (!pollFile("ready", milliseconds(4000)).empty()) return true;
+  }
+  return false;
+}
+
+XTerminal::~XTerminal() {
+  if (terminal_ > 0) {
+    killDescendantSessions(terminal_);
+    endChild(terminal_);
+  }
+  if (server_ > 0) endChild(server_);
+  if (!dir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+}
+
+// Xvfb chooses a free display number itself and reports it on a descriptor.
+bool XTerminal::startServer() {
+  int report[2];
+  if (::pipe(report) != 0) return false;
+  ChildOptions options;
+  options.log = path("xvfb.log");
+  options.descriptor3 = report[1];
+  server_ = startChild(
+      {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, options);
+  ::close(report[1]);
+  const std::string number = readLineFrom(report[0], milliseconds(10000));
+  ::close(report[0]);
+  if (number.empty()) {
+    ADD_FAILURE() << "Xvfb did not start:\n" << fileText(path("xvfb.log"));
+    return false;
+  }
+  display_ = ":" + number;
+  return true;
+}
+
+std::vector<std::string> XTerminal::displayEnvironment() const {
+  return {"DISPLAY=" + display_, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PS1=$ ", "ENV="};
+}
+
+bool XTerminal::startKitty() {
+  std::ofstream(path("kitty.conf")) << kKittyConfig;
+  ChildOptions options;
+  options.environment = displayEnvironment();
+  // kitty needs OpenGL 3.3, which Mesa's software renderer gives.
+  options.environment.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+  options.environment.push_back("XDG_CONFIG_HOME=" + dir_);
+  options.environment.push_back("XDG_CACHE_HOME=" + dir_);
+  options.directory = dir_;
+  options.log = path("terminal.log");
+  terminal_ = startChild({"kitty", "--config", path("kitty.conf"), "--dump-bytes", path("received"),
+                          "--listen-on", "unix:" + path("kitty.sock"), "-o",
+                          "allow_remote_control=yes", "--class", kClass, "-e", "sh"},
+                         options);
+  return terminal_ > 0;
+}
+
+bool XTerminal::startXterm() {
+  ChildOptions options;
+  options.environment = displayEnvironment();
+  options.directory = dir_;
+  options.log = path("terminal.log");
+  terminal_ =
+      startChild({"xterm", "-class", kClass, "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono",
+                  "-fs", "12", "-u8", "-l", "-lf", path("received"), "-e", "sh"},
+                 options);
+  return terminal_ > 0;
+}
+
+// kitty first maps a short-lived window: only a visible one is taken. With
+// no window manager the window is given the focus directly.
+void XTerminal::findWindow(const std::string& windowClass) {
+  const std::string found =
+      firstLine(xdotool({"search", "--sync", "--onlyvisible", "--class", windowClass}));
+  if (found.empty()) {
+    ADD_FAILURE() << "the terminal's window did not show:\n" << fileText(path("terminal.log"));
+    return;
+  }
+  xdotool({"windowfocus", "--sync", found});
+  window_ = found;
+}
+
+std::string XTerminal::xdotool(std::vector<std::string> args) const {
+  args.insert(args.begin(), "xdotool");
+  ChildOptions options;
+  options.environment = {"DISPLAY=" + display_};
+  return runCommand(args, milliseconds(15000), options).output;
+}
+
+void XTerminal::type(const std::string& text) const {
+  xdotool({"type", "--delay", "15", text});
+}
+
+void XTerminal::typeLine(const std::string& text) const {
+  type(text);
+  key({"Return"});
+}
+
+void XTerminal::key(const std::vector<std::string>& keys) const {
+  std::vector<std::string> args = {"key", "--delay", "40"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  xdotool(args);
+}
+
+void XTerminal::keyWith(const std::string& modifier, const std::string& key) const {
+  xdotool({"keydown", modifier, "sleep", "0.05", "key", key, "sleep", "0.05", "keyup", modifier});
+}
+
+void XTerminal::setLayout(const std::string& layout) const {
+  const CommandResult result =
+      runCommand({"setxkbmap", "-display", display_, "-layout", layout}, milliseconds(10000));
+  EXPECT_EQ(result.exitStatus, 0) << "setxkbmap -layout " << layout;
+}
+
+std::vector<std::string> XTerminal::rows() const {
+  if (kind_ != TerminalKind::kitty) {
+    ADD_FAILURE() << "only kitty gives its screen as text";
+    return std::vector<std::string>(25);
+  }
+  const std::optional<std::string> text = kittyScreenText(path("kitty.sock"));
+  std::stringstream lines(text.value_or(""));
+  std::vector<std::string> out;
+  for (std::string line; std::getline(lines, line);) out.push_back(withoutTrailingBlanks(line));
+  out.resize(25);
+  return out;
+}
+
+std::vector<std::string> XTerminal::waitFor(
+    const std::function<bool(const std::vector<std::string>&)>& ready,
+    std::chrono::milliseconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::vector<std::string> seen;
+  do {
+    seen = rows();
+    if (ready(seen)) return seen;
+    std::this_thread::sleep_for(milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  ADD_FAILURE() << "the screen did not come:\n" << dump(seen);
+  return seen;
+}
+
+std::vector<std::string> XTerminal::waitForRow(int row, const std::string& text) const {
+  return waitFor(
+      [&](const std::vector<std::string>& r) { return r[static_cast<size_t>(row - 1)] == text; });
+}
+
+std::string XTerminal::dump(const std::vector<std::string>& rows) {
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) out += std::to_string(i + 1) + "|" + rows[i] + "\n";
+  return out;
+}
+
+std::string XTerminal::received() const {
+  return fileText(path("received"));
+}
+
+std::string XTerminal::waitForFile(const std::string& name, std::chrono::milliseconds limit) const {
+  const std::string text = pollFile(name, limit);
+  if (text.empty()) ADD_FAILURE() << name << " was not written";
+  return text;
+}
+
+std::string XTerminal::pollFile(const std::string& name, std::chrono::milliseconds limit) const {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    const std::string text = fileText(path(name));
+    if (!text.empty()) return text;
+    std::this_thread::sleep_for(milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  return {};
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+}  // namespace support
