@@ -46,7 +46,8 @@ struct Modifiers {
   bool shift = false;
   bool alt = false;
   bool ctrl = false;
-  bool other = false;  // Super, Hyper or Meta, which no console key has
+  bool other = false;     // Super, Hyper or Meta, which no console key has
+  bool capsLock = false;  // the lock is on: letters typed without text flip case
 };
 Modifiers modifiersOf(int parameter);
 

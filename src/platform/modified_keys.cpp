@@ -23,7 +23,8 @@ constexpr int kShiftBit = 1;
 constexpr int kAltBit = 2;
 constexpr int kCtrlBit = 4;
 constexpr int kOtherBits = 8 | 16 | 32;  // Super, Hyper, Meta
-constexpr int kLockBits = 64 | 128;      // Caps Lock, Num Lock
+constexpr int kCapsLockBit = 64;
+constexpr int kLockBits = kCapsLockBit | 128;  // Caps Lock, Num Lock
 constexpr int kMostBits = 255;
 constexpr int kReleaseEvent = 3;
 
@@ -84,7 +85,7 @@ Modifiers modifiersOf(int parameter) {
   if (bits > kMostBits) return Modifiers{false, false, false, true};
   const int held = bits & ~kLockBits;
   return Modifiers{(held & kShiftBit) != 0, (held & kAltBit) != 0, (held & kCtrlBit) != 0,
-                   (held & kOtherBits) != 0};
+                   (held & kOtherBits) != 0, (bits & kCapsLockBit) != 0};
 }
 
 bool isRelease(int eventType) {

@@ -156,6 +156,15 @@ std::optional<KeyEvent> controlKey(int code, Modifiers m) {
 
 // A key that types a character: `key` is the key's own code, with its
 // Shift form and US-layout key; `text` what the terminal says it types.
+// The letter in the other case (Latin and Cyrillic); any other code as it is.
+int otherCase(int c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0x430 && c <= 0x44F)) return c - 32;
+  if ((c >= 'A' && c <= 'Z') || (c >= 0x410 && c <= 0x42F)) return c + 32;
+  if (c >= 0x450 && c <= 0x45F) return c - 80;  // ё and the other letters of that row
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
 KeyEvent typingKey(const Fields::Field& key, Modifiers m, const Fields::Field& text) {
   if (m.alt || m.other) return flagged(Key::unknown, m);
   const int code = key.part(0);
@@ -171,6 +180,9 @@ KeyEvent typingKey(const Fields::Field& key, Modifiers m, const Fields::Field& t
   int shown = code;
   if (m.shift)
     shown = key.part(1) != 0 ? key.part(1) : (code >= 'a' && code <= 'z' ? code - 32 : code);
+  // kitty 0.26 sends a Cyrillic letter under Caps Lock with no text: the
+  // lock is applied here, as the keyboard would.
+  if (m.capsLock) shown = otherCase(shown);
   return character(static_cast<char32_t>(shown), m);
 }
 

@@ -73,6 +73,7 @@ struct Case {
 
 const values::Byte kCyrA = "а"_cp866.view()[0];
 const values::Byte kCyrBigA = "А"_cp866.view()[0];
+const values::Byte kCyrBigYo = "Ё"_cp866.view()[0];
 
 TEST(ProtocolKeys, DecodesWhatKittySends) {
   const Case cases[] = {
@@ -80,6 +81,9 @@ TEST(ProtocolKeys, DecodesWhatKittySends) {
       {"Caps Lock: the text shows the capital, the lock bit is masked",
        "\x1b[97;65;65u\x1b[1;65D",
        {ch('A'), key(Key::left)}},
+      {"Caps Lock without text (kitty 0.26, Cyrillic): the lock is applied, Shift undoes it",
+       "\x1b[1072;65u\x1b[1072:1040;66u\x1b[1105;65u\x1b[49;65u",
+       {ch(kCyrBigA), ch(kCyrA), ch(kCyrBigYo), ch('1')}},
       {"Num Lock on the keypad", "\x1b[57400;129;49u\x1b[57414;129u", {ch('1'), ch(13)}},
       {"a release and a repeat", "\x1b[97;1:3u\x1b[97;1:2;97u", {ch('a', kReleased), ch('a')}},
       {"Russian layout: the text, else the key itself; Shift without text",
