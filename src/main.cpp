@@ -41,17 +41,13 @@ int main(int argc, char** argv) {
   // Signals are watched before the terminal goes into raw mode, so that none
   // can leave it raw.
   platform::SignalWatch signals(terminal);
-  platform::FdOutput output(1);
-  platform::FdInput input(0, &output);
+  platform::FdOutput output(1, &terminal.waiter());
+  platform::FdInput input(0, &output, &terminal.waiter());
   platform::StandardStreams streams(output, input, codeset);
-  platform::LocalClock clock;
+  platform::LocalClock clock(terminal.waiter());
   platform::StandardPrinter printer = platform::StandardPrinter::ofThisSystem();
   console::Screen screen(terminal.width(), terminal.rows());
   terminal.attach(screen);
-  if (signals.fd() >= 0) {
-    input.watch(signals.fd(), [&signals] { signals.handle(); });
-    output.watch(signals.fd(), [&signals] { signals.handle(); });
-  }
   // Keys typed while the output waits on a reader are taken, so that a break
   // still ends a game whose output nobody reads.
   if (terminal.keyboard() != nullptr && terminal.inputIsConsole() && !terminal.outputIsConsole()) {

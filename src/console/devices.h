@@ -82,6 +82,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual values::TimeOfDay timeOfDay() = 0;
+  // Lets `length` pass; a clock that does not run (a test's) returns at once.
+  virtual void pause(std::chrono::milliseconds length) { static_cast<void>(length); }
 };
 
 // The machine as the console finds it at start. `input`, `keys` and

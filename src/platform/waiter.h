@@ -6,7 +6,7 @@
 // meanwhile: that is its one hook, and it is never run again from inside
 // itself (a frame whose own write waits for the terminal to take it).
 //
-//   waiter.setSignals(signals.fd(), [&] { signals.handle(); });
+//   waiter.setSignals(signals.fd(), [&] { takeSignals(); });
 //   waiter.setPresent([&] { renderer.present(); });
 //   if (waiter.wait(fd, POLLIN, std::nullopt) != Waiter::Woken::timeout) read(fd, ...);
 
