@@ -1,10 +1,12 @@
 // Puts the Linux platform together and runs the program on it.
 
+#include <optional>
 #include <string>
 
 #include "console/devices.h"
 #include "platform/codeset_streams.h"
 #include "platform/fd_streams.h"
+#include "platform/frame_bell.h"
 #include "platform/local_clock.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -54,9 +56,15 @@ int main(int argc, char** argv) {
     output.watchKeyboard(terminal.terminal()->fd());
   }
 
+  // On the terminal the console's bell rings inside the frame.
+  std::optional<platform::FrameBell> bell;
+  if (terminal.outputIsConsole() && terminal.renderer() != nullptr) {
+    bell.emplace(streams.output(), *terminal.renderer());
+  }
+
   console::Devices devices;
   devices.screen = &screen;
-  devices.output = &streams.output();
+  devices.output = bell ? &*bell : &streams.output();
   devices.printer = &printer;
   devices.clock = &clock;
   devices.keys = terminal.keyboard();

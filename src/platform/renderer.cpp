@@ -22,6 +22,7 @@
 //                  bright one where the terminal has 16 colours) and its
 //                  background, after sgr0
 //   the cells' characters in the terminal's codeset
+//   the bell, at the end of a frame, once for each ring       (BEL)
 //   ind                   at the bottom row: the whole screen up one row (LF)
 // clear is sent once, in the first frame; a later repaint (after a resize or
 // a stop) rewrites every row and blanks its rest with el, since a terminal
@@ -42,6 +43,7 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/fd_streams.h"
 
@@ -426,6 +428,7 @@ Move Renderer::withParameters(const std::string& capability, int first, int seco
 }
 
 void Renderer::send() {
+  frame_.append(static_cast<size_t>(std::exchange(bells_, 0)), '\a');
   if (frame_.empty()) return;
   // A signal acted on while the frame waits (a continue) may build the next
   // one; the frame under way is kept apart from it.

@@ -34,6 +34,9 @@ class Renderer : public console::Display {
   // Where the terminal is the model's size, the rows that left the top of
   // the model since the last frame go into the terminal's scrollback first.
   void present() override;
+  // The terminal's bell, rung at the end of the next frame (one byte 7 for
+  // each ring), so that it sounds when the player sees what rang it.
+  void ring() { ++bells_; }
   // Draws the whole model again, row by row, at once (after a resize, or
   // when the terminal may have been changed behind our back).
   void repaintAll();
@@ -114,6 +117,7 @@ class Renderer : public console::Display {
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorShape_;
   std::string frame_;
+  int bells_ = 0;  // rings not yet sent
   std::function<void()> onHangUp_;
   Waiter ownWaiter_;
   Waiter& waiter_;

@@ -59,7 +59,7 @@ class TerminalPlatform {
   // object's use of it. Signals are to be watched before this.
   void attach(const console::Screen& screen);
   console::KeySource* keyboard() { return keyboard_.get(); }
-  console::Display* renderer() { return renderer_.get(); }
+  Renderer* renderer() { return renderer_.get(); }
   // The last frame, with the cursor shown at the console position (row,
   // column); see Renderer::finish().
   void finish(int row, int column);
