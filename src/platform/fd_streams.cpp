@@ -15,6 +15,7 @@ namespace platform {
 // a writable pipe takes whole.
 Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
                  const std::function<bool()>& onKeys) {
+  if (!onKeys && waiter.onlySleeps()) return writeAll(fd, bytes) ? Written::all : Written::refused;
   while (!bytes.empty()) {
     if (waiter.wait(fd, POLLOUT, std::nullopt, onKeys) == Waiter::Woken::givenUp) {
       return Written::givenUp;
@@ -79,7 +80,7 @@ std::optional<console::Byte> FdInput::readByte() {
     // pipe) costs no write of its own.
     if (flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
     // A read of a pipe could block for ever; the waiter serves signals.
-    waiter_.wait(fd_, POLLIN, std::nullopt);
+    if (!waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
     ssize_t n;
     do {
       n = ::read(fd_, block_, kBlock);

@@ -45,6 +45,9 @@ class Waiter {
   // `arrivedAlready` says bytes came while the watch was being set up, or
   // at the deadline; the caller looks at its queue again.
   void waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready);
+  // Whether a wait would only sleep: no signals to act on and no frame to
+  // present, so that a plain blocking call does just as well.
+  bool onlySleeps() const { return signals_ < 0 && !present_; }
   // Milliseconds left until `deadline`, for poll(): -1 without one.
   static int timeoutFor(Deadline deadline);
 
