@@ -86,11 +86,7 @@ void Waiter::waitForArrival(int fd, Deadline deadline,
 
 void Waiter::presentFrame() {
   if (!present_ || presenting_) return;
-  presenting_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{presenting_};
+  const FrameWrite frame(*this);
   present_();
 }
 

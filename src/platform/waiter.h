@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -45,6 +46,21 @@ class Waiter {
   // `arrivedAlready` says bytes came while the watch was being set up, or
   // at the deadline; the caller looks at its queue again.
   void waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready);
+  // While one lives, no wait presents a frame: for the frame's own write,
+  // however it was presented.
+  class FrameWrite {
+   public:
+    explicit FrameWrite(Waiter& waiter)
+        : waiter_(waiter), was_(std::exchange(waiter.presenting_, true)) {}
+    ~FrameWrite() { waiter_.presenting_ = was_; }
+    FrameWrite(const FrameWrite&) = delete;
+    FrameWrite& operator=(const FrameWrite&) = delete;
+
+   private:
+    Waiter& waiter_;
+    bool was_;
+  };
+
   // Whether a wait would only sleep: no signals to act on and no frame to
   // present, so that a plain blocking call does just as well.
   bool onlySleeps() const { return signals_ < 0 && !present_; }

@@ -71,18 +71,20 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
     const char* name;
     Source source;
     bool keysGiveUp;
+    bool frameWrite;  // the wait is a frame's own write
     Waiter::Woken woken;
     int presents;
     int acted;
   };
   const Case cases[] = {
-      {"ready at once", Source::readyAtOnce, false, Waiter::Woken::ready, 0, 0},
-      {"ready later", Source::dataLater, false, Waiter::Woken::ready, 1, 0},
-      {"deadline", Source::none, false, Waiter::Woken::timeout, 1, 0},
+      {"ready at once", Source::readyAtOnce, false, false, Waiter::Woken::ready, 0, 0},
+      {"ready later", Source::dataLater, false, false, Waiter::Woken::ready, 1, 0},
+      {"a frame's own write", Source::dataLater, false, true, Waiter::Woken::ready, 0, 0},
+      {"deadline", Source::none, false, false, Waiter::Woken::timeout, 1, 0},
       // The frame is presented again after the signal: it may have changed it.
-      {"signal", Source::signalLater, false, Waiter::Woken::ready, 2, 1},
-      {"keys give up", Source::keysLater, true, Waiter::Woken::givenUp, 1, 0},
-      {"keys go on", Source::keysLater, false, Waiter::Woken::timeout, 2, 0},
+      {"signal", Source::signalLater, false, false, Waiter::Woken::ready, 2, 1},
+      {"keys give up", Source::keysLater, true, false, Waiter::Woken::givenUp, 1, 0},
+      {"keys go on", Source::keysLater, false, false, Waiter::Woken::timeout, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +99,8 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
       ++keys;
       return c.keysGiveUp;
     };
+    std::optional<Waiter::FrameWrite> frameWrite;
+    if (c.frameWrite) frameWrite.emplace(rig.waiter);
     const auto start = Clock::now();
     const auto woken = rig.waiter.wait(rig.data.in(), POLLIN, start + milliseconds(150), onKeys);
     const auto waited = Clock::now() - start;
