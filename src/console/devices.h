@@ -64,6 +64,9 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void present() = 0;
+  // Whether the machine presents the frame itself before every wait that
+  // blocks, so that line input need not present before it reads.
+  virtual bool presentsBeforeWaits() const { return false; }
 };
 
 // The standard printer, for the printer copy of console output.

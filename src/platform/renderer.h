@@ -34,6 +34,8 @@ class Renderer : public console::Display {
   // Where the terminal is the model's size, the rows that left the top of
   // the model since the last frame go into the terminal's scrollback first.
   void present() override;
+  // True where the waiter presents this renderer's frames before it blocks.
+  bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
   // The terminal's bell, rung at the end of the next frame (one byte 7 for
   // each ring), so that it sounds when the player sees what rang it.
   void ring() { ++bells_; }

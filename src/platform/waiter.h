@@ -33,6 +33,7 @@ class Waiter {
   void setSignals(int fd, std::function<void()> act);
   // Runs before each wait that blocks.
   void setPresent(std::function<void()> present) { present_ = std::move(present); }
+  bool presentsFrames() const { return static_cast<bool>(present_); }
   // The terminal, watched for keys by a wait for another descriptor that
   // asks for them.
   void setTerminal(int fd) { terminal_ = fd; }
