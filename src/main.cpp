@@ -1,10 +1,12 @@
 // Puts the Linux platform together and runs the program on it.
 
+#include <optional>
 #include <string>
 
 #include "console/devices.h"
 #include "platform/codeset_streams.h"
 #include "platform/fd_streams.h"
+#include "platform/frame_bell.h"
 #include "platform/local_clock.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -41,26 +43,28 @@ int main(int argc, char** argv) {
   // Signals are watched before the terminal goes into raw mode, so that none
   // can leave it raw.
   platform::SignalWatch signals(terminal);
-  platform::FdOutput output(1);
-  platform::FdInput input(0, &output);
+  platform::FdOutput output(1, &terminal.waiter());
+  platform::FdInput input(0, &output, &terminal.waiter());
   platform::StandardStreams streams(output, input, codeset);
-  platform::LocalClock clock;
+  platform::LocalClock clock(terminal.waiter());
   platform::StandardPrinter printer = platform::StandardPrinter::ofThisSystem();
   console::Screen screen(terminal.width(), terminal.rows());
   terminal.attach(screen);
-  if (signals.fd() >= 0) {
-    input.watch(signals.fd(), [&signals] { signals.handle(); });
-    output.watch(signals.fd(), [&signals] { signals.handle(); });
-  }
   // Keys typed while the output waits on a reader are taken, so that a break
   // still ends a game whose output nobody reads.
   if (terminal.keyboard() != nullptr && terminal.inputIsConsole() && !terminal.outputIsConsole()) {
     output.watchKeyboard(terminal.terminal()->fd());
   }
 
+  // On the terminal the console's bell rings inside the frame.
+  std::optional<platform::FrameBell> bell;
+  if (terminal.outputIsConsole() && terminal.renderer() != nullptr) {
+    bell.emplace(streams.output(), *terminal.renderer());
+  }
+
   console::Devices devices;
   devices.screen = &screen;
-  devices.output = &streams.output();
+  devices.output = bell ? &*bell : &streams.output();
   devices.printer = &printer;
   devices.clock = &clock;
   devices.keys = terminal.keyboard();

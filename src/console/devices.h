@@ -64,6 +64,9 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void present() = 0;
+  // Whether the machine presents the frame itself before every wait that
+  // blocks, so that line input need not present before it reads.
+  virtual bool presentsBeforeWaits() const { return false; }
 };
 
 // The standard printer, for the printer copy of console output.
@@ -82,6 +85,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual values::TimeOfDay timeOfDay() = 0;
+  // Lets `length` pass; a clock that does not run (a test's) returns at once.
+  virtual void pause(std::chrono::milliseconds length) { static_cast<void>(length); }
 };
 
 // The machine as the console finds it at start. `input`, `keys` and

@@ -43,11 +43,13 @@ bool LineEditor::readMayWait() {
   return input_.fromStream() ? state_.group.empty() : !input_.keyWaiting();
 }
 
-// Shows the cursor and the screen before a read that may wait.
+// Shows the cursor and the screen before a read that may wait; where the
+// machine presents before it blocks, the frame is left to it.
 void LineEditor::waitForKey() {
   if (!input_.fromStream()) input_.pollKeyRequests();
   if (!silent_) console_.showCursor(true, cursorShape());
-  console_.present();
+  const Display* display = console_.devices().display;
+  if (display == nullptr || !display->presentsBeforeWaits()) console_.present();
 }
 
 // Redirected bytes already read that type characters join the group as one

@@ -11,33 +11,21 @@
 namespace platform {
 
 // Each piece goes out only once the descriptor has room for it, so that the
-// wait happens in poll, where the watched descriptors are seen too. A piece
-// is at most a pipe's atomic size, which a writable pipe takes whole.
-Written writeAll(int fd, std::string_view bytes, const std::vector<WriteWatch>& watches) {
-  std::vector<pollfd> fds{{fd, POLLOUT, 0}};
-  for (const WriteWatch& watch : watches) fds.push_back({watch.fd, POLLIN, 0});
+// wait happens in the waiter. A piece is at most a pipe's atomic size, which
+// a writable pipe takes whole.
+Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
+                 const std::function<bool()>& onKeys) {
+  if (!onKeys && waiter.onlySleeps()) return writeAll(fd, bytes) ? Written::all : Written::refused;
   while (!bytes.empty()) {
-    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return Written::refused;
-    for (size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents != 0 && watches[i - 1].onReady()) return Written::givenUp;
+    if (waiter.wait(fd, POLLOUT, std::nullopt, onKeys) == Waiter::Woken::givenUp) {
+      return Written::givenUp;
     }
-    if (fds[0].revents == 0) continue;
     const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return Written::refused;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return Written::all;
-}
-
-bool writeAll(int fd, std::string_view bytes, int watchedFd,
-              const std::function<void()>& onWatchedReady) {
-  if (watchedFd < 0) return writeAll(fd, bytes);
-  const WriteWatch watch{watchedFd, [&onWatchedReady] {
-                           onWatchedReady();
-                           return false;
-                         }};
-  return writeAll(fd, bytes, {watch}) == Written::all;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -72,36 +60,15 @@ void FdOutput::flush() {
   used_ = 0;
 }
 
-void FdOutput::watch(int fd, std::function<void()> onReady) {
-  watchedFd_ = fd;
-  onWatchedReady_ = std::move(onReady);
-}
-
 // A write given up for the keyboard drops the rest for good: the reader is
 // not coming, and neither the flush at exit nor a signal may wait for it.
 bool FdOutput::writeOut(std::string_view bytes) {
-  const std::vector<WriteWatch> watches = watchesWhileWaiting();
-  Written written = Written::all;
-  if (watches.empty()) {
-    if (!writeAll(fd_, bytes)) written = Written::refused;
-  } else {
-    written = writeAll(fd_, bytes, watches);
-  }
+  static const std::function<bool()> noKeys;
+  const bool keys = keyboardFd_ >= 0 && onKeys_;
+  const Written written = writeAll(waiter_, fd_, bytes, keys ? onKeys_ : noKeys);
   if (written == Written::all) return true;
   closed_ = written == Written::givenUp || errno == EPIPE;
   return false;
-}
-
-std::vector<WriteWatch> FdOutput::watchesWhileWaiting() {
-  std::vector<WriteWatch> watches;
-  if (watchedFd_ >= 0) {
-    watches.push_back({watchedFd_, [this] {
-                         onWatchedReady_();
-                         return false;
-                       }});
-  }
-  if (keyboardFd_ >= 0 && onKeys_) watches.push_back({keyboardFd_, [this] { return onKeys_(); }});
-  return watches;
 }
 
 std::optional<console::Byte> FdInput::readByte() {
@@ -112,7 +79,8 @@ std::optional<console::Byte> FdInput::readByte() {
     // and input that is already there (a file, lines typed ahead into a
     // pipe) costs no write of its own.
     if (flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
-    waitForInput();
+    // A read of a pipe could block for ever; the waiter serves signals.
+    if (!waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
     ssize_t n;
     do {
       n = ::read(fd_, block_, kBlock);
@@ -127,29 +95,9 @@ std::optional<console::Byte> FdInput::readByte() {
   return block_[used_++];
 }
 
-void FdInput::watch(int fd, std::function<void()> onReady) {
-  watchedFd_ = fd;
-  onWatchedReady_ = std::move(onReady);
-}
-
 bool FdInput::inputReady() const {
   pollfd fds[1] = {{fd_, POLLIN, 0}};
   return ::poll(fds, 1, 0) > 0;
-}
-
-// Sleeps until the input is readable (or at its end), acting on the watched
-// descriptor meanwhile; a read of a pipe could otherwise block it for ever.
-void FdInput::waitForInput() {
-  if (watchedFd_ < 0) return;
-  for (;;) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {watchedFd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) onWatchedReady_();
-    if (fds[0].revents != 0) return;
-  }
 }
 
 void FdInput::giveBack(size_t held) {

@@ -4,50 +4,48 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/devices.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
-// A descriptor watched while a write waits for room, and what to do when it
-// is readable; true gives the write up.
-struct WriteWatch {
-  int fd;
-  std::function<bool()> onReady;
-};
 enum class Written { all, refused, givenUp };
-// Writes all the bytes, waiting for room in poll with `watches` seen too.
-Written writeAll(int fd, std::string_view bytes, const std::vector<WriteWatch>& watches);
+// Writes all the bytes, each piece once `waiter` finds room for it, so that
+// signals are acted on meanwhile; keys typed on the waiter's terminal run
+// `onKeys`, when given, and true gives the write up.
+Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
+                 const std::function<bool()>& onKeys = {});
 
 // Buffers output and writes it out at flush(); a failed write (a full disk)
 // drops the bytes and output goes on; after a closed pipe, or a write given
 // up for keys typed meanwhile, nothing more is written.
 class FdOutput : public console::ByteOutput {
  public:
-  explicit FdOutput(int fd) : fd_(fd) {}
+  // Waits for room in `waiter`, or in a waiter of its own when none is given.
+  explicit FdOutput(int fd, Waiter* waiter = nullptr)
+      : fd_(fd), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {}
   ~FdOutput() override;
   void write(std::string_view bytes) override;
   void flush() override;
-  // Runs `onReady` when `fd` becomes readable while a write waits for room
-  // (a pipe nobody reads), so that signals still reach the program.
-  void watch(int fd, std::function<void()> onReady);
   // The keyboard's descriptor: while a write waits, keys typed there go to
   // the handler of setKeysWhileWaiting().
-  void watchKeyboard(int fd) { keyboardFd_ = fd; }
+  void watchKeyboard(int fd) {
+    keyboardFd_ = fd;
+    waiter_.setTerminal(fd);
+  }
   void setKeysWhileWaiting(std::function<bool()> onKeys) override { onKeys_ = std::move(onKeys); }
 
  private:
   bool writeOut(std::string_view bytes);
-  std::vector<WriteWatch> watchesWhileWaiting();
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
+  Waiter ownWaiter_;
+  Waiter& waiter_;
   char buffer_[kBuffer];
   size_t used_ = 0;
   bool closed_ = false;  // the reader has gone: every later byte is dropped
-  int watchedFd_ = -1;
-  std::function<void()> onWatchedReady_;
   int keyboardFd_ = -1;
   std::function<bool()> onKeys_;
 };
@@ -60,8 +58,9 @@ class FdInput : public console::ByteInput {
   // `flushFirst`, when given, is flushed before a read of the descriptor
   // that would wait, so that whoever feeds the input sees every prompt
   // first; from a file, output goes out when its buffer fills and at exit.
-  explicit FdInput(int fd, console::ByteOutput* flushFirst = nullptr)
-      : fd_(fd), flushFirst_(flushFirst) {}
+  // A read waits in `waiter`, or in a waiter of its own when none is given.
+  explicit FdInput(int fd, console::ByteOutput* flushFirst = nullptr, Waiter* waiter = nullptr)
+      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {}
   std::optional<console::Byte> readByte() override;
   std::string_view bytesWaiting() override {
     return {reinterpret_cast<const char*>(block_ + used_), filled_ - used_};
@@ -70,33 +69,25 @@ class FdInput : public console::ByteInput {
   // `held` more bytes, already handed out but not yet used by the reader
   // above (the start of a character), are given back with them.
   void giveBack(size_t held = 0);
-  // Runs `onReady` whenever `fd` is readable while a read waits for input
-  // (the descriptor of the signals to act on, for instance).
-  void watch(int fd, std::function<void()> onReady);
 
  private:
-  void waitForInput();
   // Whether a read would return at once (bytes, the end, or an error).
   bool inputReady() const;
 
   static constexpr size_t kBlock = 4096;
   int fd_;
   console::ByteOutput* flushFirst_;
+  Waiter ownWaiter_;
+  Waiter& waiter_;
   unsigned char block_[kBlock];
   size_t used_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;
-  int watchedFd_ = -1;
-  std::function<void()> onWatchedReady_;
 };
 
 // Writes all the bytes, going on after partial writes and interruptions;
-// false when the descriptor refuses them.
+// false when the descriptor refuses them. For what must go out with no
+// frame and no signal served meanwhile: a restore, a message before exit.
 bool writeAll(int fd, std::string_view bytes);
-// The same, waiting for room in poll and running `onWatchedReady` whenever
-// `watchedFd` (when not -1) becomes readable meanwhile: a write to a pipe or
-// terminal that nobody reads then still lets signals through.
-bool writeAll(int fd, std::string_view bytes, int watchedFd,
-              const std::function<void()>& onWatchedReady);
 
 }  // namespace platform

@@ -13,4 +13,8 @@ values::TimeOfDay LocalClock::timeOfDay() {
                            static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
+void LocalClock::pause(std::chrono::milliseconds length) {
+  waiter_.wait(-1, 0, Waiter::Clock::now() + length);
+}
+
 }  // namespace platform

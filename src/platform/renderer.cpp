@@ -28,6 +28,8 @@
 //                      16 colours) and its background
 //   ind                the whole screen up one row,        LF
 //                      sent at the bottom row
+//   (the bell)         at the end of a frame, once for     BEL
+//                      each ring
 //
 // Then the cells' characters, in the terminal's codeset.
 //
@@ -57,6 +59,7 @@
 #include "platform/renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/fd_streams.h"
 
@@ -109,7 +112,7 @@ bool isBlank(const Cell& cell) {
 }  // namespace
 
 Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset,
-                   const TermCaps& caps)
+                   const TermCaps& caps, Waiter* waiter)
     : screen_(screen),
       fd_(fd),
       caps_(caps),
@@ -117,7 +120,8 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
       terminalRows_(screen.rows()),
       shown_(static_cast<size_t>(screen.width() * screen.rows())),
       rowKnown_(static_cast<size_t>(screen.rows()), false),
-      scrollsTaken_(screen.rowsScrolledOff()) {
+      scrollsTaken_(screen.rowsScrolledOff()),
+      waiter_(waiter != nullptr ? *waiter : ownWaiter_) {
   for (int b = 0; b < 256; ++b)
     glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
 }
@@ -440,9 +444,17 @@ Move Renderer::withParameters(const std::string& capability, int first, int seco
 }
 
 void Renderer::send() {
+  frame_.append(static_cast<size_t>(std::exchange(bells_, 0)), '\a');
   if (frame_.empty()) return;
-  if (!writeAll(fd_, frame_, watchedFd_, onWatchedReady_) && onHangUp_) onHangUp_();
-  frame_.clear();
+  // A signal acted on while the frame waits (a continue) may build the next
+  // one; the frame under way is kept apart from it.
+  std::string frame;
+  frame.swap(frame_);
+  const Waiter::FrameWrite ownWrite(waiter_);
+  const Written written = writeAll(waiter_, fd_, frame);
+  frame.clear();
+  if (frame_.empty()) frame_.swap(frame);  // its room serves the next frame
+  if (written != Written::all && onHangUp_) onHangUp_();
 }
 
 const Cell& Renderer::shown(int row, int column) const {

@@ -15,6 +15,7 @@
 #include "console/screen.h"
 #include "platform/codeset.h"
 #include "platform/terminfo_caps.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
@@ -23,13 +24,21 @@ class Renderer : public console::Display {
   // Draws `screen` on the terminal open at `fd`, whose size is taken to be
   // the screen's until setTerminalSize() says otherwise. Nothing is sent
   // before the first present(), which clears the terminal and draws it all.
-  Renderer(const console::Screen& screen, int fd, const Codeset& codeset, const TermCaps& caps);
+  // A frame waits for the terminal to take it in `waiter`, or in a waiter of
+  // its own when none is given.
+  Renderer(const console::Screen& screen, int fd, const Codeset& codeset, const TermCaps& caps,
+           Waiter* waiter = nullptr);
 
   // Sends the difference between the model and the terminal (nothing when
   // there is none), the cursor shown or hidden as the model's cursor says.
   // Where the terminal is the model's size, the rows that left the top of
   // the model since the last frame go into the terminal's scrollback first.
   void present() override;
+  // True where the waiter presents this renderer's frames before it blocks.
+  bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
+  // The terminal's bell, rung at the end of the next frame (one byte 7 for
+  // each ring), so that it sounds when the player sees what rang it.
+  void ring() { ++bells_; }
   // Draws the whole model again, row by row, at once (after a resize, or
   // when the terminal may have been changed behind our back).
   void repaintAll();
@@ -44,12 +53,6 @@ class Renderer : public console::Display {
   // What to do when the terminal refuses a write (it has hung up); the
   // handler is not expected to return.
   void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
-  // Runs `onReady` when `fd` becomes readable while a frame waits for the
-  // terminal to take it (one descriptor: the signals).
-  void watch(int fd, std::function<void()> onReady) {
-    watchedFd_ = fd;
-    onWatchedReady_ = std::move(onReady);
-  }
   // Shows the cursor in the terminal's own shape and resets the attributes,
   // without moving anything: for leaving the program on any other road.
   std::string exitSequence() const;
@@ -116,9 +119,10 @@ class Renderer : public console::Display {
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorShape_;
   std::string frame_;
+  int bells_ = 0;  // rings not yet sent
   std::function<void()> onHangUp_;
-  int watchedFd_ = -1;
-  std::function<void()> onWatchedReady_;
+  Waiter ownWaiter_;
+  Waiter& waiter_;
 };
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/signals.h"
 
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,17 +78,15 @@ SignalWatch::SignalWatch(TerminalPlatform& terminal) : terminal_(terminal) {
   for (int signal : kWatchedSignals) watchUnlessIgnored(signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);
   if (::sigprocmask(SIG_BLOCK, &watched_, &before_) != 0) return;
-  fd_ = ::signalfd(-1, &watched_, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (fd_ < 0) {
-    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
-    return;
-  }
-  terminal.watch(fd_, [this] { handle(); });
+  watching_ = terminal.watchSignals(watched_, [this](int signal) { act(signal); });
+  if (!watching_) ::sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
 SignalWatch::~SignalWatch() {
-  if (fd_ < 0) return;
-  ::close(fd_);
+  if (!watching_) return;
+  sigset_t none;
+  sigemptyset(&none);
+  terminal_.watchSignals(none, {});
   sigset_t unblock;
   sigemptyset(&unblock);
   for (int signal = 1; signal < NSIG; ++signal) {
@@ -105,18 +102,14 @@ void SignalWatch::watchUnlessIgnored(int signal) {
   if (!ignored(signal)) sigaddset(&watched_, signal);
 }
 
-void SignalWatch::handle() {
-  signalfd_siginfo info{};
-  while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    const int signal = static_cast<int>(info.ssi_signo);
-    if (signal == SIGTSTP) {
-      stop();
-    } else if (signal == SIGCONT) {
-      terminal_.resume();
-    } else {
-      terminal_.restore();
-      endBySignal(signal);
-    }
+void SignalWatch::act(int signal) {
+  if (signal == SIGTSTP) {
+    stop();
+  } else if (signal == SIGCONT) {
+    terminal_.resume();
+  } else {
+    terminal_.restore();
+    endBySignal(signal);
   }
 }
 

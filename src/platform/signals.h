@@ -7,8 +7,9 @@
 // number); SIGTSTP puts the terminal back and stops the process, and SIGCONT
 // takes raw mode again and repaints.
 //
-// The signals are blocked and read through signalfd, so they reach the
-// program where it waits (in poll) and no handler does any work. A signal
+// The signals are blocked and read through the terminal's signal descriptor
+// (signal_descriptor.h), so they reach the program where it waits (in poll)
+// and no handler does any work. A signal
 // that was ignored at start (nohup, a background job) stays ignored.
 // Crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) cannot
 // wait for the program: their handler puts the terminal back with
@@ -25,25 +26,24 @@ class SignalWatch {
   // Watches the signals on `terminal`, which must outlive this object, and
   // installs the crash handlers; does nothing without a terminal.
   explicit SignalWatch(TerminalPlatform& terminal);
-  // Closes the descriptor and unblocks the signals: one still pending then
-  // takes its default action.
+  // Leaves the signals to the descriptor no more and unblocks them: one
+  // still pending then takes its default action.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // The descriptor that is readable when a signal has arrived; -1 when none
-  // is watched.
-  int fd() const { return fd_; }
-  // Acts on every signal that has arrived; does not return from one that
-  // ends the process.
-  void handle();
+  // Whether the signals are watched.
+  bool watching() const { return watching_; }
 
  private:
+  // Acts on a signal that has arrived; does not return from one that ends
+  // the process.
+  void act(int signal);
   void watchUnlessIgnored(int signal);
   void stop();
 
   TerminalPlatform& terminal_;
-  int fd_ = -1;
+  bool watching_ = false;
   sigset_t watched_{};
   sigset_t before_{};  // the signal mask found at start
 };

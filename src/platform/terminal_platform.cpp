@@ -19,7 +19,8 @@ TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {
   const char* term = std::getenv("TERM");
   termName_ = term != nullptr ? term : "";
   caps_ = TermCaps::load(term);
-  winch_ = std::make_unique<WinchWatch>();
+  signals_ = std::make_unique<SignalDescriptor>();
+  waiter_.setSignals(signals_->fd(), [this] { takeSignals(); });
 }
 
 TerminalPlatform::~TerminalPlatform() {
@@ -38,29 +39,28 @@ std::string TerminalPlatform::screenRefusal() const {
 void TerminalPlatform::attach(const console::Screen& screen) {
   if (!terminal_) return;
   terminal_->enterRawMode();
-  renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_);
+  renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, &waiter_);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->setHangUpHandler([this] { hangUp(); });
   terminal_->setExitSequence(renderer_->exitSequence());
   pushExitSequence();
 
-  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys);
-  // A resize that came while output was written is taken first, so the
-  // frame is not drawn for the old size.
-  keyboard_->setBeforeWait([this] {
-    onResize();
-    if (std::exchange(queryDue_, false)) askForProtocol();
-    renderer_->present();
-  });
+  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys, &waiter_);
+  waiter_.setTerminal(terminal_->fd());
+  waiter_.setPresent([this] { beforeWait(); });
   keyboard_->setProtocolChanged([this](bool pushed) { terminal_->setKeyboardPushed(pushed); });
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
   keyboard_->setHangUpHandler([this] { hangUp(); });
-  if (winch_->fd() >= 0) keyboard_->watch(winch_->fd(), [this] { onResize(); });
-  auto pending = std::move(pendingWatches_);
-  pendingWatches_.clear();
-  for (auto& [fd, onReady] : pending) watch(fd, std::move(onReady));
+}
+
+// A resize that came while output was written is taken first, so the frame
+// is not drawn for the old size.
+void TerminalPlatform::beforeWait() {
+  onResize();
+  if (std::exchange(queryDue_, false)) askForProtocol();
+  renderer_->present();
 }
 
 void TerminalPlatform::finish(int row, int column) {
@@ -102,15 +102,6 @@ void TerminalPlatform::resume() {
   renderer_->repaintAll();
 }
 
-void TerminalPlatform::watch(int fd, std::function<void()> onReady) {
-  if (keyboard_) {
-    renderer_->watch(fd, onReady);
-    keyboard_->watch(fd, std::move(onReady));
-  } else {
-    pendingWatches_.emplace_back(fd, std::move(onReady));
-  }
-}
-
 // Runs before the settings come back, so the sequence goes out raw.
 void TerminalPlatform::pushExitSequence() {
   terminal_->pushUndo([this, exit = renderer_->exitSequence()] {
@@ -131,9 +122,22 @@ void TerminalPlatform::pushProtocolUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveProtocol(!stopping_); });
 }
 
+bool TerminalPlatform::watchSignals(const sigset_t& signals, std::function<void(int)> onSignal) {
+  if (!signals_ || !signals_->read(signals)) return false;
+  onSignal_ = std::move(onSignal);
+  return true;
+}
+
+// A resize is drawn by the next frame, so that no signal draws from inside
+// a frame's own write.
+void TerminalPlatform::takeSignals() {
+  if (signals_->take(onSignal_)) resized_ = true;
+}
+
 // A resize: the model keeps its size and is drawn whole into the new one.
 void TerminalPlatform::onResize() {
-  if (!winch_->take()) return;
+  takeSignals();
+  if (!std::exchange(resized_, false)) return;
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->repaintAll();
 }

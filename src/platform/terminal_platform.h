@@ -1,8 +1,10 @@
 #pragma once
 // The terminal side of the platform, put together: the controlling terminal
 // (when there is one), whether standard input and output are that terminal,
-// the screen's size, raw mode, the renderer and the keyboard, and resizes.
-// Without a terminal the screen is 80 x 25 and held in memory only.
+// the screen's size, raw mode, the renderer and the keyboard, resizes, and
+// the waiter every wait of the program sleeps in, which presents the frame
+// before it blocks. Without a terminal the screen is 80 x 25 and held in
+// memory only.
 //
 //   platform::TerminalPlatform terminal;
 //   console::Screen screen(terminal.width(), terminal.rows());
@@ -22,10 +24,11 @@
 #include "console/screen.h"
 #include "platform/codeset.h"
 #include "platform/renderer.h"
+#include "platform/signal_descriptor.h"
 #include "platform/terminal.h"
 #include "platform/terminfo_caps.h"
 #include "platform/tty_keyboard.h"
-#include "platform/winch.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
@@ -56,7 +59,7 @@ class TerminalPlatform {
   // object's use of it. Signals are to be watched before this.
   void attach(const console::Screen& screen);
   console::KeySource* keyboard() { return keyboard_.get(); }
-  console::Display* renderer() { return renderer_.get(); }
+  Renderer* renderer() { return renderer_.get(); }
   // The last frame, with the cursor shown at the console position (row,
   // column); see Renderer::finish().
   void finish(int row, int column);
@@ -72,20 +75,26 @@ class TerminalPlatform {
   // protocol pushed again where it was, and the whole screen drawn anew,
   // since the shell may have written over it.
   void resume();
-  // Runs `onReady` whenever `fd` is readable while the keyboard waits (the
-  // descriptor of the signals to act on, for instance).
-  void watch(int fd, std::function<void()> onReady);
+  // The signal descriptor reads `signals` too (blocked by the caller), and
+  // each of them runs `onSignal` where the program waits; an empty set and
+  // no handler put it back to resizes alone. False when it cannot.
+  bool watchSignals(const sigset_t& signals, std::function<void(int)> onSignal);
+  // Where every wait of the program sleeps.
+  Waiter& waiter() { return waiter_; }
   // The terminal, for an emergency restore from a crash handler; null
   // without one.
   const Terminal* terminal() const { return terminal_.get(); }
 
  private:
+  void takeSignals();
   void onResize();
+  void beforeWait();
   void pushExitSequence();
   void askForProtocol();
   void pushProtocolUndo();
   [[noreturn]] void hangUp();
 
+  Waiter waiter_;
   std::unique_ptr<Terminal> terminal_;
   TerminalSize size_;
   bool inputIsConsole_ = false;
@@ -93,7 +102,8 @@ class TerminalPlatform {
   std::optional<Codeset> codeset_;
   std::string termName_;  // TERM, as the program found it
   TermCaps caps_;
-  std::unique_ptr<WinchWatch> winch_;
+  std::unique_ptr<SignalDescriptor> signals_;
+  std::function<void(int)> onSignal_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;
@@ -101,9 +111,7 @@ class TerminalPlatform {
   bool queryDue_ = false;  // the keyboard protocol's query waits for the first frame
   bool asked_ = false;     // the query has gone out
   bool stopping_ = false;  // the restore under way is for a stop
-  // Descriptors to watch that were given before the keyboard was made.
-  std::vector<std::pair<int, std::function<void()>>>
-      pendingWatches_;  // put back for a stop, raw mode not yet taken again
+  bool resized_ = false;   // a resize not yet drawn
 };
 
 }  // namespace platform

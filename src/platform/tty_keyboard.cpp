@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,12 +15,6 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
-// How often the final wait looks at the queue while keys typed before it
-// are still queued, should the kernel refuse an epoll set: poll() cannot
-// tell that more bytes joined them.
-constexpr int kRecheckMs = 10;
-constexpr int kMostEvents = 8;
-
 // The exit status of a process ended by a hang-up.
 constexpr int kHangUpStatus = 129;
 
@@ -32,8 +25,8 @@ int millisecondsUntil(Clock::time_point when) {
 
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, const Codeset& codeset, const Sequences& sequences)
-    : fd_(fd), decoder_(codeset) {
+TtyKeyboard::TtyKeyboard(int fd, const Codeset& codeset, const Sequences& sequences, Waiter* waiter)
+    : fd_(fd), decoder_(codeset), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
 }
 
@@ -62,61 +55,24 @@ void TtyKeyboard::discardTypeahead() {
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
   leaveProtocol(true);
-  if (beforeWait_) beforeWait_();
-  const auto end = limit ? Clock::now() + *limit : Clock::time_point::max();
-  if (protocol_.owesReply() && !waitPastLateReplies(limit ? std::optional(end) : std::nullopt)) {
-    return;
-  }
+  const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
+  if (protocol_.owesReply() && !waitPastLateReplies(end)) return;
   int baseline = queuedBytes();
   while (true) {
-    const int left = limit ? millisecondsUntil(end) : -1;
-    if (left == 0) return;
+    if (end && Clock::now() >= *end) return;
     if (baseline == 0) {
-      if (waitFor(left, POLLIN) == Woken::terminal) return;
+      const Waiter::Woken woken = waiter_.wait(fd_, POLLIN, end);
+      if (woken == Waiter::Woken::hungUp) hangUp();
+      if (woken == Waiter::Woken::ready) return;
       continue;
     }
     // Bytes are queued already, so the terminal reads as ready all along:
     // wait for the next arrival, then count them again.
-    waitForArrival(left, baseline);
+    waiter_.waitForArrival(fd_, end, [&] { return queuedBytes() != baseline; });
     const int now = queuedBytes();
     if (now > baseline) return;
     baseline = std::min(baseline, now);
   }
-}
-
-// Sleeps until bytes join a queue that is not empty, or the timeout: the
-// terminal is watched edge-triggered, so only a new arrival wakes the wait.
-// The first, immediate wait takes the readiness that is there already.
-void TtyKeyboard::waitForArrival(int timeoutMs, int queued) {
-  const int set = ::epoll_create1(EPOLL_CLOEXEC);
-  if (set < 0) {
-    waitFor(timeoutMs < 0 ? kRecheckMs : std::min(timeoutMs, kRecheckMs), 0);
-    return;
-  }
-  epoll_event event{};
-  event.events = EPOLLIN | EPOLLET;
-  event.data.u64 = 0;
-  ::epoll_ctl(set, EPOLL_CTL_ADD, fd_, &event);
-  for (size_t i = 0; i < watched_.size(); ++i) {
-    event.events = EPOLLIN;
-    event.data.u64 = i + 1;
-    ::epoll_ctl(set, EPOLL_CTL_ADD, watched_[i].fd, &event);
-  }
-  epoll_event ready[kMostEvents];
-  for (int wait = 0; wait < 2; ++wait) {
-    const int n = ::epoll_wait(set, ready, kMostEvents, wait == 0 ? 0 : timeoutMs);
-    bool arrived = false;
-    for (int i = 0; i < n; ++i) {
-      if (ready[i].data.u64 == 0) {
-        arrived = wait > 0;
-        if (ready[i].events & (EPOLLHUP | EPOLLERR)) hangUp();
-      } else {
-        watched_[ready[i].data.u64 - 1].onReady();
-      }
-    }
-    if (arrived || n < 0 || queuedBytes() != queued) break;
-  }
-  ::close(set);
 }
 
 std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
@@ -143,10 +99,6 @@ std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
 bool TtyKeyboard::readableWithoutBytes() const {
   pollfd fds{fd_, POLLIN, 0};
   return ::poll(&fds, 1, 0) > 0 && (fds.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-void TtyKeyboard::watch(int fd, std::function<void()> onReady) {
-  watched_.push_back(Watched{fd, std::move(onReady)});
 }
 
 void TtyKeyboard::askForProtocol() {
@@ -199,18 +151,13 @@ void TtyKeyboard::dropQueued() {
 // link): the terminal is read on and the reply dropped when it comes; a key
 // read meanwhile ends the wait, since it cannot be left queued. True when
 // the reply came first, false at the key or the limit.
-bool TtyKeyboard::waitPastLateReplies(std::optional<Clock::time_point> end) {
+bool TtyKeyboard::waitPastLateReplies(Waiter::Deadline end) {
   const size_t before = keys_.size();
   while (protocol_.owesReply()) {
-    int timeout = end ? millisecondsUntil(*end) : -1;
-    if (timeout == 0) return false;
-    if (decoder_.pending()) {
-      const int held = millisecondsUntil(decoder_.deadline());
-      timeout = timeout < 0 ? held : std::min(timeout, held);
-    }
-    const Woken woken = waitFor(timeout, POLLIN);
-    if (woken == Woken::terminal) readOneByte();
-    if (woken == Woken::timeout) expireHeld();
+    if (end && Clock::now() >= *end) return false;
+    Waiter::Deadline until = end;
+    if (decoder_.pending()) until = end ? std::min(*end, decoder_.deadline()) : decoder_.deadline();
+    takeWoken(waiter_.wait(fd_, POLLIN, until));
     const auto pressed = [](const console::KeyEvent& key) { return !key.released; };
     if (std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(before), keys_.end(), pressed)) {
       return false;
@@ -221,14 +168,17 @@ bool TtyKeyboard::waitPastLateReplies(std::optional<Clock::time_point> end) {
 
 // Waits for one byte, or for the decoder's deadline, and decodes.
 void TtyKeyboard::step() {
-  if (beforeWait_ && queuedBytes() == 0) beforeWait_();
-  const int timeout = decoder_.pending() ? millisecondsUntil(decoder_.deadline()) : -1;
-  const Woken woken = waitFor(timeout, POLLIN);
-  if (woken == Woken::terminal) {
-    readOneByte();
-  } else if (woken == Woken::timeout) {
-    expireHeld();
-  }
+  const Waiter::Deadline until =
+      decoder_.pending() ? Waiter::Deadline(decoder_.deadline()) : std::nullopt;
+  takeWoken(waiter_.wait(fd_, POLLIN, until));
+}
+
+// A terminal that has hung up also reads as ready; what it had queued is
+// gone with it.
+void TtyKeyboard::takeWoken(Waiter::Woken woken) {
+  if (woken == Waiter::Woken::hungUp) hangUp();
+  if (woken == Waiter::Woken::ready) readOneByte();
+  if (woken == Waiter::Woken::timeout) expireHeld();
 }
 
 void TtyKeyboard::readOneByte() {
@@ -253,23 +203,6 @@ void TtyKeyboard::expireHeld() {
   decoded_.clear();
   decoder_.expire(Clock::now(), decoded_);
   keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
-}
-
-// Sleeps until the terminal has `terminalEvents`, a watched descriptor is
-// readable (its handler has then run) or the timeout passes (-1: none).
-TtyKeyboard::Woken TtyKeyboard::waitFor(int timeoutMs, short terminalEvents) {
-  std::vector<pollfd> fds{{fd_, terminalEvents, 0}};
-  for (const Watched& w : watched_) fds.push_back({w.fd, POLLIN, 0});
-  const int ready = ::poll(fds.data(), fds.size(), timeoutMs);
-  if (ready < 0) return Woken::other;  // interrupted
-  if (ready == 0) return Woken::timeout;
-  for (size_t i = 1; i < fds.size(); ++i) {
-    if (fds[i].revents != 0) watched_[i - 1].onReady();
-  }
-  // A terminal that has hung up also reads as ready; what it had queued is
-  // gone with it.
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
-  return fds[0].revents & POLLIN ? Woken::terminal : Woken::other;
 }
 
 int TtyKeyboard::queuedBytes() const {

@@ -2,7 +2,8 @@
 // The console keyboard over the terminal. It reads the terminal one byte at
 // a time and only as far as the key being asked for, so what is typed ahead
 // stays in the terminal's own input queue: nothing typed after the last Enter
-// is taken from the shell at exit. Every wait sleeps in poll().
+// is taken from the shell at exit. Every wait sleeps in the waiter, which
+// presents the frame before it blocks.
 //
 // It also speaks the keyboard protocol with the terminal (see
 // keyboard_protocol.h): the replies to its queries arrive among the keys and
@@ -23,6 +24,7 @@
 #include "platform/codeset.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard_protocol.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
@@ -31,8 +33,10 @@ class TtyKeyboard : public console::KeySource {
   using Sequences = std::vector<std::pair<std::string, console::KeyEvent>>;
 
   // Reads the terminal open at `fd`, whose keys send `sequences` besides the
-  // forms the decoder knows.
-  TtyKeyboard(int fd, const Codeset& codeset, const Sequences& sequences = {});
+  // forms the decoder knows; it waits in `waiter`, or in a waiter of its own
+  // when none is given.
+  TtyKeyboard(int fd, const Codeset& codeset, const Sequences& sequences = {},
+              Waiter* waiter = nullptr);
 
   console::KeyEvent readKey() override;
   // A decoded key is held, or bytes wait in the terminal's queue.
@@ -66,23 +70,11 @@ class TtyKeyboard : public console::KeySource {
 
   static constexpr std::chrono::milliseconds kFenceLimit{300};
 
-  // Runs before every wait that may block, to send the frame the player
-  // should see while the program waits.
-  void setBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
   // Runs when the terminal has hung up or fails; it should not return (if it
   // does, the process ends as a hang-up ends it).
   void setHangUpHandler(std::function<void()> onHangUp) { onHangUp_ = std::move(onHangUp); }
-  // Runs `onReady` whenever `fd` is readable during a wait (a resize
-  // notification, for instance).
-  void watch(int fd, std::function<void()> onReady);
 
  private:
-  enum class Woken { terminal, other, timeout };
-  struct Watched {
-    int fd;
-    std::function<void()> onReady;
-  };
-
   void step();
   void readOneByte();
   ssize_t takeByte();
@@ -90,10 +82,9 @@ class TtyKeyboard : public console::KeySource {
   void takeReplies();
   void send(const std::string& bytes);
   void dropUntilReplies(std::chrono::steady_clock::time_point end);
-  bool waitPastLateReplies(std::optional<std::chrono::steady_clock::time_point> end);
+  bool waitPastLateReplies(Waiter::Deadline end);
   void dropQueued();
-  Woken waitFor(int timeoutMs, short terminalEvents);
-  void waitForArrival(int timeoutMs, int queued);
+  void takeWoken(Waiter::Woken woken);
   int queuedBytes() const;
   bool readableWithoutBytes() const;
   [[noreturn]] void hangUp();
@@ -102,8 +93,8 @@ class TtyKeyboard : public console::KeySource {
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;  // decoded, not yet read
   std::vector<console::KeyEvent> decoded_;
-  std::vector<Watched> watched_;
-  std::function<void()> beforeWait_;
+  Waiter ownWaiter_;
+  Waiter& waiter_;
   std::function<void()> onHangUp_;
   KeyboardProtocol protocol_;
   std::function<void(bool)> onProtocolChange_;

@@ -1,7 +1,6 @@
 #include "program/ways_out.h"
 
 #include <chrono>
-#include <thread>
 
 #include "program/messages.h"
 
@@ -59,7 +58,7 @@ int WaysOut::leaveProgram() {
 void WaysOut::holdForKey() {
   console_.writeSystemText("\r\nHit any key to return to system");
   show();
-  std::this_thread::sleep_for(kHoldPause);
+  if (console::Clock* clock = console_.devices().clock) clock->pause(kHoldPause);
   waitForCharacterKey();
   console_.writeSystemText("\r\n");
 }

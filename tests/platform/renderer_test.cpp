@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/frame_bell.h"
 #include "support/fake_devices.h"
 #include "support/vt_model.h"
 
@@ -452,7 +453,13 @@ TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
   const Case cases[] = {
       // vt52: cup of characters, and no CSI at all: no colours, no cursor
       // visibility or shape.
-      {"vt52", {"\x1bH\x1bJ", "\x1bY##", "ab", "\x1b" "D", "\r\x1b" "B"}, {"\x1b["}},
+      {"vt52",
+       {"\x1bH\x1bJ", "\x1bY##", "ab",
+        "\x1b"
+        "D",
+        "\r\x1b"
+        "B"},
+       {"\x1b["}},
       // The Linux console: the half block for insert mode after cnorm, the
       // underline after it; at the end cnorm alone, for its own size.
       {"linux", {"\x1b[?25h\x1b[?0c\x1b[?4c", "\x1b[?2c", "\x1b[?25h\x1b[?0c\x1b[m\x0f"}, {" q"}},
@@ -577,6 +584,31 @@ TEST(Renderer, RandomEditsReplayExactlyInUtf8) {
 
 TEST(Renderer, RandomEditsReplayExactlyInKoi8r) {
   replayRandomEdits(Codeset::fromName("KOI8-R"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The console's bell on the terminal rings at the end of the next frame,
+// once for each ring, in a frame of its own when nothing else changed; the
+// other bytes of standard output go on to the stream.
+TEST(Renderer, TheBellRingsAtTheEndOfTheNextFrame) {
+  Harness h(20, 8);
+  support::FakeOutput stream;
+  platform::FrameBell bell(stream, h.renderer);
+  h.present();
+  write(h.screen, 2, 1, "x");
+  bell.write("a\ab\a");
+  EXPECT_EQ(stream.bytes, "ab");
+  const std::string frame = h.present();
+  EXPECT_EQ(frame.find('\a'), frame.size() - 2) << "after what rang it";
+  EXPECT_EQ(count(frame, "\a"), 2u);
+  EXPECT_TRUE(h.showsModel());
+  EXPECT_EQ(h.vt().bells(), 2);
+  bell.write("\a");
+  EXPECT_EQ(h.present(), "\a");
+  EXPECT_EQ(h.present(), "") << "rung once";
 }
 
 }  // namespace

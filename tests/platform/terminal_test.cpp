@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "platform/terminal_platform.h"
-#include "platform/winch.h"
 #include "support/pty.h"
 #include "support/vt_model.h"
 
@@ -138,15 +137,6 @@ TEST(Terminal, EmergencyRestoreWritesTheExitSequenceAndPutsBackTheSettings) {
     EXPECT_EQ(pty.output(), pushed ? "\x1b[<u\x1b[?25h\x1b[m" : "\x1b[?25h\x1b[m")
         << "the keyboard protocol's flags popped only when pushed";
   }
-}
-
-TEST(WinchWatch, ReportsAResizeOnceWithoutAHandler) {
-  platform::WinchWatch watch;
-  ASSERT_GE(watch.fd(), 0);
-  EXPECT_FALSE(watch.take());
-  ASSERT_EQ(::raise(SIGWINCH), 0);
-  EXPECT_TRUE(watch.take());
-  EXPECT_FALSE(watch.take()) << "taken already";
 }
 
 // Runs `body` in a child process in a session of its own, whose controlling

@@ -26,7 +26,9 @@ struct HungUp {};
 // A keyboard reading a pseudo-terminal in raw mode.
 class KeyboardTest : public testing::Test {
  protected:
-  KeyboardTest() : terminal_(::dup(pty.slave())), keyboard(pty.slave(), platform::Codeset::utf8()) {
+  KeyboardTest()
+      : terminal_(::dup(pty.slave())),
+        keyboard(pty.slave(), platform::Codeset::utf8(), {}, &waiter) {
     EXPECT_TRUE(terminal_.enterRawMode());
     keyboard.setHangUpHandler([] { throw HungUp{}; });
   }
@@ -46,6 +48,7 @@ class KeyboardTest : public testing::Test {
 
   support::Pty pty;
   platform::Terminal terminal_;
+  platform::Waiter waiter;
   TtyKeyboard keyboard;
   std::thread typist_;
 };
@@ -100,7 +103,7 @@ TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
 
 TEST_F(KeyboardTest, TheFrameIsSentOnlyBeforeAWaitThatBlocks) {
   int frames = 0;
-  keyboard.setBeforeWait([&] { ++frames; });
+  waiter.setPresent([&] { ++frames; });
   pty.type("ab");
   keyboard.readKey();
   keyboard.readKey();
@@ -155,11 +158,11 @@ TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
   EXPECT_THROW(keyboard.waitForNewKey(std::nullopt), HungUp);
 }
 
-TEST_F(KeyboardTest, WatchedDescriptorsAreServedDuringTheWait) {
+TEST_F(KeyboardTest, SignalsAreServedDuringTheWait) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   int served = 0;
-  keyboard.watch(fds[0], [&] {
+  waiter.setSignals(fds[0], [&] {
     char byte;
     EXPECT_EQ(::read(fds[0], &byte, 1), 1);
     ++served;

@@ -124,6 +124,8 @@ void VtModel::control(char c) {
     lineFeed();
   } else if (c == '\b') {
     moveBy(0, -1, "BS");
+  } else if (c == '\a') {
+    ++bells_;
   } else {
     error("control byte " + std::to_string(static_cast<unsigned char>(c)));
   }

@@ -48,6 +48,8 @@ class VtModel {
   // the others show "?" (anything may be there), the scrollback stays.
   void resize(int columns, int rows);
   const std::vector<std::string>& errors() const { return errors_; }
+  // How many times the bell (BEL) rang; it changes nothing shown.
+  int bells() const { return bells_; }
 
  private:
   void printable(std::string glyph);
@@ -75,6 +77,7 @@ class VtModel {
   std::vector<std::vector<VtCell>> scrollback_;
   std::string pending_;  // an unfinished sequence or character
   std::vector<std::string> errors_;
+  int bells_ = 0;
 };
 
 }  // namespace support

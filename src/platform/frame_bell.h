@@ -1,0 +1,29 @@
+#pragma once
+// Standard output when it is the terminal itself. What the console writes
+// there is its bell (byte 7); it rings inside the renderer's next frame, so
+// that the terminal gets it with what the player sees, in the frame's one
+// write. Any other byte goes on to the output stream as it is.
+
+#include <string_view>
+
+#include "console/devices.h"
+#include "platform/renderer.h"
+
+namespace platform {
+
+class FrameBell : public console::ByteOutput {
+ public:
+  FrameBell(console::ByteOutput& target, Renderer& renderer)
+      : target_(target), renderer_(renderer) {}
+  void write(std::string_view bytes) override;
+  void flush() override { target_.flush(); }
+  void setKeysWhileWaiting(std::function<bool()> onKeys) override {
+    target_.setKeysWhileWaiting(std::move(onKeys));
+  }
+
+ private:
+  console::ByteOutput& target_;
+  Renderer& renderer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/signal_descriptor.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+sigset_t resizeOnly() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGWINCH);
+  return set;
+}
+
+}  // namespace
+
+SignalDescriptor::SignalDescriptor() {
+  const sigset_t winch = resizeOnly();
+  sigset_t before;
+  if (::sigprocmask(SIG_BLOCK, &winch, &before) != 0) return;
+  unblockAtEnd_ = sigismember(&before, SIGWINCH) == 0;
+  fd_ = ::signalfd(-1, &winch, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+SignalDescriptor::~SignalDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!unblockAtEnd_) return;
+  const sigset_t winch = resizeOnly();
+  ::sigprocmask(SIG_UNBLOCK, &winch, nullptr);
+}
+
+bool SignalDescriptor::read(const sigset_t& signals) {
+  if (fd_ < 0) return false;
+  sigset_t all = signals;
+  sigaddset(&all, SIGWINCH);
+  return ::signalfd(fd_, &all, SFD_NONBLOCK | SFD_CLOEXEC) == fd_;
+}
+
+bool SignalDescriptor::take(const std::function<void(int)>& onSignal) {
+  if (fd_ < 0) return false;
+  signalfd_siginfo info{};
+  bool resized = false;
+  while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    const int signal = static_cast<int>(info.ssi_signo);
+    if (signal == SIGWINCH) {
+      resized = true;
+    } else if (onSignal) {
+      onSignal(signal);
+    }
+  }
+  return resized;
+}
+
+}  // namespace platform

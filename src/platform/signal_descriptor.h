@@ -1,0 +1,35 @@
+#pragma once
+// The one descriptor the program reads its signals from. The signals are
+// blocked and read through signalfd, so they reach the program where it
+// waits (in poll) and no handler runs. It always reads SIGWINCH (a resize
+// of the terminal), and as many more as the signal watch asks for.
+
+#include <signal.h>
+
+#include <functional>
+
+namespace platform {
+
+class SignalDescriptor {
+ public:
+  // Blocks SIGWINCH and opens the descriptor; fd() is -1 when it cannot.
+  SignalDescriptor();
+  // Closes the descriptor and puts back the mask SIGWINCH had at start.
+  ~SignalDescriptor();
+  SignalDescriptor(const SignalDescriptor&) = delete;
+  SignalDescriptor& operator=(const SignalDescriptor&) = delete;
+
+  int fd() const { return fd_; }
+  // Reads `signals` too, which the caller has blocked (an empty set: back
+  // to SIGWINCH alone); false when the descriptor cannot.
+  bool read(const sigset_t& signals);
+  // Takes every signal that has arrived, without waiting: true when a
+  // resize was among them; each other signal runs `onSignal`.
+  bool take(const std::function<void(int)>& onSignal);
+
+ private:
+  int fd_ = -1;
+  bool unblockAtEnd_ = false;  // SIGWINCH was not blocked before
+};
+
+}  // namespace platform
