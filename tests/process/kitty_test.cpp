@@ -133,8 +133,9 @@ TEST_F(KittyUnderX, CtrlPauseBreaksAndTheHoldEndsTheGame) {
 TEST_F(KittyUnderX, RussianLettersOnARussianLayoutTypeWhatTheyShow) {
   startGame();
   kitty_->setLayout("ru");
-  kitty_->key({"Cyrillic_a", "Cyrillic_be", "Cyrillic_ya", "Cyrillic_IO", "shift+Cyrillic_zhe"});
-  kitty_->waitForRow(5, "? абяЁЖ");
+  kitty_->key({"Cyrillic_a", "Cyrillic_be", "Cyrillic_ya", "Cyrillic_IO", "shift+Cyrillic_zhe",
+               "Caps_Lock", "Cyrillic_ve", "Caps_Lock"});
+  kitty_->waitForRow(5, "? абяЁЖВ");
 }
 
 // The game hands the keyboard back in plain mode: the key that ends its
