@@ -108,8 +108,7 @@ void ScreenWriter::presentBeforeRecordFills() {
 
 void ScreenWriter::syncCursor() {
   ScreenCursor& cursor = screen_.cursor();
-  cursor.row = state_.cursorRow;
-  cursor.column = std::min<int>(state_.cursorColumn, state_.screenWidth);
+  cursor.at = Position{state_.cursorRow, std::min<int>(state_.cursorColumn, state_.screenWidth)};
   cursor.visible = false;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/devices.h"
+#include "console/position.h"
 #include "console/screen.h"
 #include "platform/codeset.h"
 #include "platform/terminfo_caps.h"
@@ -56,14 +57,12 @@ class Renderer : public console::Display {
 
  private:
   struct TerminalCursor {
-    int row = 1;
-    int column = 1;
+    console::Position at;
     bool known = false;
     bool pendingWrap = false;  // the last column was just written
   };
   struct CursorTarget {
-    int row = 1;
-    int column = 1;
+    console::Position at;
     bool visible = false;
     int shape = 0;  // the DECSCUSR parameter
   };
