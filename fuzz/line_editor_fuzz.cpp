@@ -18,7 +18,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "console/console_state.h"
 #include "console/devices.h"
-#include "console/function_key_line.h"
-#include "console/print_ending.h"
-#include "console/screen.h"
-#include "console/screen_writer.h"
-#include "console/stream_writer.h"
+#include "console/output/function_key_line.h"
+#include "console/output/print_ending.h"
+#include "console/output/screen.h"
+#include "console/output/screen_writer.h"
+#include "console/output/stream_writer.h"
 #include "console/way_out.h"
 #include "values/text.h"
 

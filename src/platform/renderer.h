@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/devices.h"
+#include "console/output/screen.h"
 #include "console/position.h"
-#include "console/screen.h"
 #include "platform/codeset.h"
 #include "platform/terminfo_caps.h"
 

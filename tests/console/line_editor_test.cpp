@@ -2,7 +2,7 @@
 // groups and the line's limit, the display of wrapped and scrolled lines,
 // the function-key line, Enter and the break keys.
 
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 
 #include <gtest/gtest.h>
 

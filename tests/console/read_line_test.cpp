@@ -1,7 +1,7 @@
 // Line input: the prompt, the line end after Enter, the splitting into text
 // items and "Redo from start", on the screen and through redirected streams.
 
-#include "console/read_line.h"
+#include "console/line_input/read_line.h"
 
 #include <gtest/gtest.h>
 

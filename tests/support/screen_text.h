@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/output/screen.h"
 #include "console/position.h"
-#include "console/screen.h"
 #include "support/print_position.h"
 
 namespace support {

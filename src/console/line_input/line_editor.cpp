@@ -1,7 +1,7 @@
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 
 #include "console/console.h"
-#include "console/line_edit_keys.h"
+#include "console/line_input/line_edit_keys.h"
 
 namespace console {
 

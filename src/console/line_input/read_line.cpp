@@ -1,9 +1,9 @@
-#include "console/read_line.h"
+#include "console/line_input/read_line.h"
 
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 #include "values/cp866.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "console/line_display.h"
+#include "console/line_input/line_display.h"
 
 #include <algorithm>
 

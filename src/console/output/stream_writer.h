@@ -6,8 +6,8 @@
 
 #include "console/console_state.h"
 #include "console/devices.h"
-#include "console/output_road.h"
-#include "console/screen_writer.h"
+#include "console/output/output_road.h"
+#include "console/output/screen_writer.h"
 
 namespace console {
 

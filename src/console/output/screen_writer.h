@@ -11,9 +11,9 @@
 
 #include "console/console_state.h"
 #include "console/devices.h"
-#include "console/function_key_line.h"
-#include "console/output_road.h"
-#include "console/screen.h"
+#include "console/output/function_key_line.h"
+#include "console/output/output_road.h"
+#include "console/output/screen.h"
 
 namespace console {
 
