@@ -17,7 +17,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 #include "support/burst_keys.h"
 
 namespace {

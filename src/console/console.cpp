@@ -1,32 +1,48 @@
 #include "console/console.h"
 
-#include <algorithm>
-
 #include "values/number_to_text.h"
 
 namespace console {
 
-Console::Console(const Devices& devices) : devices_(devices) {
-  state_.screenWidth = static_cast<std::uint8_t>(devices.screen->width());
-  state_.screenRows = static_cast<std::uint8_t>(devices.screen->rows());
-  state_.windowBottom = static_cast<std::uint8_t>(devices.screen->rows() - 1);
-  state_.outputIsStream = devices.outputIsStream;
-  state_.inputIsStream = devices.inputIsStream;
-  syncCursor();
+namespace {
+
+// The road for the devices: the stream when output is redirected, which
+// needs the screen for the keyboard's echo only when input is not.
+OutputRoad* chooseRoad(const Devices& devices, ConsoleState& state, ScreenWriter& screen,
+                       std::optional<StreamWriter>& stream) {
+  if (!devices.outputIsStream) return &screen;
+  stream.emplace(*devices.output, state, devices.inputIsStream ? nullptr : &screen);
+  return &*stream;
+}
+
+ConsoleState stateFor(const Devices& devices) {
+  ConsoleState state;
+  state.screenWidth = static_cast<std::uint8_t>(devices.screen->width());
+  state.screenRows = static_cast<std::uint8_t>(devices.screen->rows());
+  state.windowBottom = static_cast<std::uint8_t>(devices.screen->rows() - 1);
+  state.outputIsStream = devices.outputIsStream;
+  state.inputIsStream = devices.inputIsStream;
+  return state;
+}
+
+}  // namespace
+
+Console::Console(const Devices& devices)
+    : devices_(devices),
+      state_(stateFor(devices)),
+      screenWriter_(devices, state_, functionKeyLine_),
+      road_(chooseRoad(devices, state_, screenWriter_, streamWriter_)),
+      printerCopy_(road_->takesPrinterCopy()) {
+  screenWriter_.syncCursor();
 }
 
 void Console::clearScreen() {
-  const int width = state_.screenWidth;
-  screen().blank(state_.windowTop, 1, state_.windowBottom, width, state_.textAttribute);
-  functionKeyLine_.draw(screen(), state_);
-  state_.cursorRow = state_.windowTop;
-  state_.cursorColumn = 1;
-  syncCursor();
+  screenWriter_.clearScreen();
 }
 
 void Console::printText(const values::Text& text, PrintEnding ending) {
   makeRoom(text.length());
-  putBytes(text.bytes());
+  putChars(text.bytes());
   applyEnding(ending);
 }
 
@@ -62,65 +78,50 @@ void Console::endLine() {
   putChar(values::Byte{13});
 }
 
-// The 0-based column that the fit rule and the print zones count from.
-int Console::itemColumn() const {
-  return (state_.outputIsStream ? state_.streamColumn : state_.cursorColumn) - 1;
+void Console::putChar(values::Byte b) {
+  if (copiesToPrinter()) copyToPrinter(b);
+  road_->put(b);
 }
 
-// Writes the bytes of an item. On the screen without the printer copy, runs
-// of printable bytes go into the cells a row's rest at a time; anything else
-// goes byte by byte, with the same result.
-void Console::putBytes(std::string_view bytes) {
-  if (state_.outputIsStream) return putStreamBytes(bytes);
-  if (state_.printerEcho) {
-    for (char c : bytes) putChar(static_cast<values::Byte>(c));
-    return;
-  }
-  while (!bytes.empty()) {
-    const auto control = std::find_if(bytes.begin(), bytes.end(), [](char c) {
-      return isControlByte(static_cast<values::Byte>(c));
-    });
-    const auto printable = static_cast<std::size_t>(control - bytes.begin());
-    putRun(bytes.substr(0, printable));
-    bytes.remove_prefix(printable);
-    if (bytes.empty()) break;
-    putCharOnScreen(static_cast<values::Byte>(bytes.front()));
-    bytes.remove_prefix(1);
+// With the printer copy on, each byte goes to the printer before the road
+// takes it; otherwise the road takes the bytes as runs.
+void Console::putChars(std::string_view bytes) {
+  if (!copiesToPrinter()) return road_->putRun(bytes);
+  for (char c : bytes) putChar(static_cast<values::Byte>(c));
+}
+
+void Console::writeSystemText(std::string_view bytes) {
+  road_->writeSystemText(bytes);
+}
+
+void Console::copyEchoedLine(std::string_view line, CallSite site) {
+  road_->repeatEchoedLine(line);
+  if (!copiesToPrinter()) return;
+  if (devices_.printer == nullptr || !devices_.printer->write(line)) {
+    raiseFatalError(values::ErrorNumber::deviceIoError, site);
   }
 }
 
-void Console::beep() {
-  devices_.output->write("\a");
+void Console::endEnteredLine() {
+  putChar(values::Byte{13});
+  road_->endEchoedLine();
 }
 
 void Console::showCursor(bool visible, CursorShape shape) {
-  syncCursor();
+  screenWriter_.syncCursor();
   screen().cursor().visible = visible;
   screen().cursor().shape = shape;
 }
 
-void Console::present() {
-  scrolledAtPresent_ = screen().rowsScrolledOff();
-  if (devices_.display != nullptr) devices_.display->present();
-}
-
-// The screen keeps only its last rows that left the top; a frame goes out
-// when a window's worth have left since the last one, so that the terminal
-// is handed every one of them however long the output runs between waits.
-void Console::presentBeforeRecordFills() {
-  const int windowRows = state_.windowBottom - state_.windowTop + 1;
-  if (screen().rowsScrolledOff() - scrolledAtPresent_ >= static_cast<std::uint64_t>(windowRows)) {
-    present();
+// The printer copy, with a line feed after each carriage return. The output
+// services carry no call site of the game, so a failed write is reported at
+// an empty one.
+void Console::copyToPrinter(values::Byte b) {
+  const char c = static_cast<char>(b);
+  const std::string_view bytes = b == 13 ? std::string_view("\r\n") : std::string_view(&c, 1);
+  if (devices_.printer == nullptr || !devices_.printer->write(bytes)) {
+    raiseFatalError(values::ErrorNumber::deviceIoError, CallSite{});
   }
-}
-
-// Keeps the screen's cursor at the console position, hidden. A full row
-// shows it on the row's last cell, the last the screen has.
-void Console::syncCursor() {
-  ScreenCursor& cursor = screen().cursor();
-  cursor.row = state_.cursorRow;
-  cursor.column = std::min<int>(state_.cursorColumn, state_.screenWidth);
-  cursor.visible = false;
 }
 
 }  // namespace console

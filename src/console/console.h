@@ -1,37 +1,35 @@
 #pragma once
-// The console: prints the game's items onto the screen model or, when
-// standard output is redirected, into the output stream, and keeps the
-// console position that line input and the line editor share.
+// The console: prints the game's items on its output road, the screen model
+// or, when standard output is redirected, the output stream (chosen once,
+// when it is built), and keeps the console position that line input and the
+// line editor share.
 //
 // Items are printed with the fit rule: an item that does not fit in the rest
 // of the line starts a new line first (unless the cursor is at column 1), and
-// one longer than a line wraps at the end of the row. On the screen a line
-// end moves to column 1 of the next row and scrolls the text window at
-// windowBottom; in the stream it is the bytes 13, 10.
+// one longer than a line wraps at the end of the row.
 
-#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/console_state.h"
 #include "console/devices.h"
-#include "console/function_key_line.h"
-#include "console/print_ending.h"
-#include "console/screen.h"
+#include "console/output/function_key_line.h"
+#include "console/output/print_ending.h"
+#include "console/output/screen.h"
+#include "console/output/screen_writer.h"
+#include "console/output/stream_writer.h"
+#include "console/way_out.h"
 #include "values/text.h"
 
 namespace console {
-
-// Whether console output acts on the byte (7, 9 to 13, 28 to 31) instead of
-// writing it into a cell.
-constexpr bool isControlByte(values::Byte b) {
-  return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
-}
 
 class Console {
  public:
   // The state takes the screen's size (the window is every row but the last)
   // and the two stream flags of `devices`; the cursor starts at (1, 1).
   explicit Console(const Devices& devices);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   ConsoleState& state() { return state_; }
   const ConsoleState& state() const { return state_; }
@@ -56,15 +54,26 @@ class Console {
   // else the printer copy (when on) and the screen.
   void putChar(values::Byte b);
   // putChar of each byte in turn, taking runs of plain bytes in one step.
-  void putChars(std::string_view bytes) { putBytes(bytes); }
+  void putChars(std::string_view bytes);
   // The line editor's echo: onto the screen only, as if output were the
   // console and the printer copy off.
-  void putCharOnScreen(values::Byte b);
+  void putCharOnScreen(values::Byte b) { screenWriter_.put(b); }
   // Column 1 of the next row on the screen, scrolling the window at its
   // bottom; from the last row of the screen to windowBottom.
-  void newLine();
+  void newLine() { screenWriter_.newLine(); }
   // The console bell: byte 7 to standard output; streamColumn is unchanged.
-  void beep();
+  void beep() { screenWriter_.beep(); }
+
+  // Whether the line editor's echo shows anywhere: not when both output and
+  // input are redirected.
+  bool showsEcho() const { return road_->showsEcho(); }
+  // The line the editor echoed on the screen only, given to the output as
+  // well: written into a redirected output, else to the printer copy while
+  // it is on (a failed write reported at `site`).
+  void copyEchoedLine(std::string_view line, CallSite site);
+  // The line end after an entered line; with output redirected and the
+  // keyboard echoing, the screen's line ends too.
+  void endEnteredLine();
 
   // The system's own console output, for "*Break*", the fatal report and the
   // hold texts: the bytes go unchanged to the stream when output is a stream
@@ -78,29 +87,22 @@ class Console {
   // shows it at its next present().
   void showCursor(bool visible, CursorShape shape = CursorShape::underline);
   // Brings the terminal in line with the screen model, when there is one.
-  void present();
+  void present() { screenWriter_.present(); }
 
  private:
-  void putBytes(std::string_view bytes);
-  void putRun(std::string_view run);
   void endLine();
   void applyEnding(PrintEnding ending);
-  void putStreamByte(values::Byte b);
-  void putStreamBytes(std::string_view bytes);
+  bool copiesToPrinter() const { return printerCopy_ && state_.printerEcho; }
   void copyToPrinter(values::Byte b);
-  void putControl(values::Byte b);
-  void tab();
-  void putPrintable(values::Byte b);
-  void putSystemByte(values::Byte b);
-  void lineFeed();
-  void presentBeforeRecordFills();
-  int itemColumn() const;
-  void syncCursor();
+  int itemColumn() const { return road_->column() - 1; }
 
   Devices devices_;
   ConsoleState state_;
   FunctionKeyLine functionKeyLine_;
-  std::uint64_t scrolledAtPresent_ = 0;  // the screen's rowsScrolledOff() at the last present()
+  ScreenWriter screenWriter_;
+  std::optional<StreamWriter> streamWriter_;  // when output is redirected
+  OutputRoad* road_;
+  bool printerCopy_;  // the road takes the printer copy
 };
 
 }  // namespace console

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_event.h"
-#include "console/screen.h"
+#include "console/keys/key_event.h"
+#include "console/output/screen.h"
 #include "values/time_of_day.h"
 
 namespace console {

@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_event.h"
+#include "console/keys/key_event.h"
 #include "platform/codeset.h"
 
 namespace platform {

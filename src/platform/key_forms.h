@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "console/key_event.h"
+#include "console/keys/key_event.h"
 
 namespace platform::key_sequences {
 

@@ -128,7 +128,7 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
 
 void Renderer::present() {
   const console::ScreenCursor& cursor = screen_.cursor();
-  buildFrame(CursorTarget{cursor.row, cursor.column, cursor.visible,
+  buildFrame(CursorTarget{cursor.at, cursor.visible,
                           cursor.shape == CursorShape::block ? kBlockShape : kUnderlineShape});
   send();
 }
@@ -147,11 +147,11 @@ void Renderer::setTerminalSize(int columns, int rows) {
 
 void Renderer::finish(int row, int column) {
   const bool fullRow = column > screen_.width();
-  buildFrame(CursorTarget{row, fullRow ? 1 : column, true, kTerminalShape});
+  buildFrame(CursorTarget{{row, fullRow ? 1 : column}, true, kTerminalShape});
   if (fullRow) {
     // Column 1 of the next row; on the terminal's last row LF scrolls it.
-    if (cursor_.row < terminalRows_) {
-      reach(cursor_.row + 1, 1);
+    if (cursor_.at.row < terminalRows_) {
+      reach(cursor_.at.row + 1, 1);
     } else {
       setAttribute(console::kDefaultAttribute);
       frame_ += "\n";
@@ -189,7 +189,7 @@ void Renderer::startOver() {
   std::fill(shown_.begin(), shown_.end(), Cell{});
   std::fill(rowKnown_.begin(), rowKnown_.end(), true);
   belowModelKnown_ = true;
-  cursor_ = TerminalCursor{1, 1, true, false};
+  cursor_ = TerminalCursor{{1, 1}, true, false};
   cursorVisible_.reset();
   cursorShape_.reset();
   started_ = true;
@@ -228,7 +228,7 @@ void Renderer::scrollOut(std::span<const Cell> cells) {
   setAttribute(console::kDefaultAttribute);
   const int bottom = terminalRows_;
   const bool bottomBlank = rowIsBlank(bottom);
-  reach(bottom, bottomBlank && cursor_.known && !cursor_.pendingWrap ? cursor_.column : 1);
+  reach(bottom, bottomBlank && cursor_.known && !cursor_.pendingWrap ? cursor_.at.column : 1);
   if (!bottomBlank) {
     frame_ += caps_.clearToEol;
     for (int column = 1; column <= screen_.width(); ++column) shown(bottom, column) = Cell{};
@@ -316,18 +316,19 @@ bool Renderer::eraseRestOfRow(int row, int column, int lastChanged) {
 // Brings the terminal's cursor to (row, column): by writing again the cells
 // in between when that is shorter, otherwise by the cheapest move.
 void Renderer::reach(int row, int column) {
-  if (cursor_.known && !cursor_.pendingWrap && cursor_.row == row && cursor_.column < column) {
+  if (cursor_.known && !cursor_.pendingWrap && cursor_.at.row == row &&
+      cursor_.at.column < column) {
     const std::string move = cheapestMove(row, column);
-    const auto rewrite = rewriteCost(row, cursor_.column, column);
+    const auto rewrite = rewriteCost(row, cursor_.at.column, column);
     if (rewrite && *rewrite <= move.size()) {
-      while (cursor_.column < column) put(row, cursor_.column, shown(row, cursor_.column));
+      while (cursor_.at.column < column) put(row, cursor_.at.column, shown(row, cursor_.at.column));
       return;
     }
     frame_ += move;
   } else {
     frame_ += cheapestMove(row, column);
   }
-  cursor_ = TerminalCursor{row, column, true, false};
+  cursor_ = TerminalCursor{{row, column}, true, false};
 }
 
 // The bytes that write the unchanged cells from..to-1 again, when they all
@@ -347,16 +348,17 @@ void Renderer::put(int row, int column, Cell cell) {
   frame_ += glyphs_[cell.character];
   shown(row, column) = cell;
   if (column < terminalColumns_) {
-    cursor_ = TerminalCursor{row, column + 1, true, false};
+    cursor_ = TerminalCursor{{row, column + 1}, true, false};
   } else {
-    cursor_ = TerminalCursor{row, column, true, true};
+    cursor_ = TerminalCursor{{row, column}, true, true};
   }
 }
 
 void Renderer::placeCursor(const CursorTarget& target) {
-  const int row = std::clamp(target.row, 1, visibleRows());
-  const int column = std::clamp(target.column, 1, visibleColumns());
-  if (!cursor_.known || cursor_.pendingWrap || cursor_.row != row || cursor_.column != column) {
+  const int row = std::clamp(target.at.row, 1, visibleRows());
+  const int column = std::clamp(target.at.column, 1, visibleColumns());
+  if (!cursor_.known || cursor_.pendingWrap || cursor_.at.row != row ||
+      cursor_.at.column != column) {
     reach(row, column);
   }
   if (cursorVisible_ != true) {
@@ -402,12 +404,13 @@ std::string Renderer::cheapestMove(int row, int column) const {
                   ? Move(caps_.home)
                   : withParameters(caps_.moveTo, row - 1, column - 1);
   if (cursor_.known && !cursor_.pendingWrap) {
-    if (cursor_.row == row && cursor_.column == column) return {};
-    best = shorter(best, joined(vertical(cursor_.row, row), horizontal(cursor_.column, column)));
+    if (cursor_.at.row == row && cursor_.at.column == column) return {};
+    best =
+        shorter(best, joined(vertical(cursor_.at.row, row), horizontal(cursor_.at.column, column)));
   }
   if (cursor_.known && !caps_.carriageReturn.empty()) {
     best = shorter(best, joined(Move(caps_.carriageReturn),
-                                joined(vertical(cursor_.row, row), horizontal(1, column))));
+                                joined(vertical(cursor_.at.row, row), horizontal(1, column))));
   }
   return best.value_or(std::string());
 }

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "console/devices.h"
-#include "console/screen.h"
+#include "console/output/screen.h"
+#include "console/position.h"
 #include "platform/codeset.h"
 #include "platform/terminfo_caps.h"
 #include "platform/waiter.h"
@@ -59,14 +60,12 @@ class Renderer : public console::Display {
 
  private:
   struct TerminalCursor {
-    int row = 1;
-    int column = 1;
+    console::Position at;
     bool known = false;
     bool pendingWrap = false;  // the last column was just written
   };
   struct CursorTarget {
-    int row = 1;
-    int column = 1;
+    console::Position at;
     bool visible = false;
     int shape = 0;  // the DECSCUSR parameter
   };

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/devices.h"
-#include "console/screen.h"
+#include "console/output/screen.h"
 #include "platform/codeset.h"
 #include "platform/renderer.h"
 #include "platform/signal_descriptor.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_event.h"
+#include "console/keys/key_event.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "console/console.h"
-#include "console/key_watcher.h"
-#include "console/read_line.h"
+#include "console/keys/key_watcher.h"
+#include "console/line_input/read_line.h"
 #include "game/game_flow.h"
 #include "program/messages.h"
 #include "program/ways_out.h"

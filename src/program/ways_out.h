@@ -2,7 +2,7 @@
 // The common exit steps of every way out, and what each way out writes.
 
 #include "console/console.h"
-#include "console/key_watcher.h"
+#include "console/keys/key_watcher.h"
 #include "console/way_out.h"
 #include "program/program.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "console/print_ending.h"
+#include "console/output/print_ending.h"
 #include "console/way_out.h"
 #include "values/cp866.h"
 #include "values/text.h"

@@ -24,8 +24,8 @@ values::Text ascii(std::string_view s) {
   return values::Text(s);
 }
 
+using console::Position;
 using support::cursorOf;
-using support::Position;
 
 TEST(ConsoleOutput, OpeningScreenAfterClearingOldContents) {
   FakeMachine machine;

@@ -2,7 +2,7 @@
 // the pause and the printer copy carried out during line input, and the
 // closing wait's limits.
 
-#include "console/key_watcher.h"
+#include "console/keys/key_watcher.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/read_line.h"
+#include "console/line_input/read_line.h"
 #include "support/fake_devices.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 #include "support/fake_devices.h"
 #include "values/cp866.h"
 

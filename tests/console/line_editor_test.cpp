@@ -2,7 +2,7 @@
 // groups and the line's limit, the display of wrapped and scrolled lines,
 // the function-key line, Enter and the break keys.
 
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,7 @@ struct Rig {
     return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
   }
   std::string row(int r) const { return screenRow(machine.screen, r); }
-  std::pair<int, int> position() const {
+  console::Position position() const {
     return {console->state().cursorRow, console->state().cursorColumn};
   }
   const console::ScreenCursor& cursor() const { return machine.screen.cursor(); }
@@ -212,8 +212,8 @@ TEST(LineEditor, KeyTable) {
     EXPECT_EQ(s.insertMode, t.insert);
     EXPECT_EQ(rig.beeps(), t.beeps);
     EXPECT_EQ(rig.row(1), shownRow(t.line));
-    EXPECT_EQ(rig.cursor().row, 1);
-    EXPECT_EQ(rig.cursor().column, 3 + static_cast<int>(t.cursor));
+    EXPECT_EQ(rig.cursor().at.row, 1);
+    EXPECT_EQ(rig.cursor().at.column, 3 + static_cast<int>(t.cursor));
     EXPECT_TRUE(rig.cursor().visible);
     EXPECT_EQ(rig.cursor().shape, t.insert ? CursorShape::block : CursorShape::underline);
     EXPECT_EQ(rig.finish(), t.line);
@@ -304,10 +304,10 @@ TEST(LineEditor, RowFilledExactlyShowsCursorOnNextRow) {
   rig.type({std::string(78, 'f')});
   rig.runToWait();
   EXPECT_EQ(rig.row(1), "? " + std::string(78, 'f'));
-  EXPECT_EQ(rig.cursor().row, 2);
-  EXPECT_EQ(rig.cursor().column, 1);
+  EXPECT_EQ(rig.cursor().at.row, 2);
+  EXPECT_EQ(rig.cursor().at.column, 1);
   EXPECT_EQ(rig.finish(), std::string(78, 'f'));
-  EXPECT_EQ(rig.position(), std::make_pair(2, 1));
+  EXPECT_EQ(rig.position(), (console::Position{2, 1}));
   EXPECT_EQ(rig.row(2), "");
 }
 
@@ -316,10 +316,10 @@ TEST(LineEditor, PromptFillingTheRowMovesTheCursorBeforeTheFirstKey) {
   for (int i = 0; i < 8; ++i) rig.console->putCharOnScreen('-');
   rig.runToWait();
   EXPECT_EQ(rig.row(1), "? --------");
-  EXPECT_EQ(rig.cursor().row, 2);
-  EXPECT_EQ(rig.cursor().column, 1);
+  EXPECT_EQ(rig.cursor().at.row, 2);
+  EXPECT_EQ(rig.cursor().at.column, 1);
   EXPECT_EQ(rig.finish(), "");
-  EXPECT_EQ(rig.position(), std::make_pair(2, 1));
+  EXPECT_EQ(rig.position(), (console::Position{2, 1}));
 }
 
 TEST(LineEditor, WrappedLineEditsAndEnterFromItsFirstRow) {
@@ -328,10 +328,10 @@ TEST(LineEditor, WrappedLineEditsAndEnterFromItsFirstRow) {
   rig.runToWait();
   EXPECT_EQ(rig.row(1), "? X" + std::string(77, 'a'));
   EXPECT_EQ(rig.row(2), "a" + std::string(22, 'b'));
-  EXPECT_EQ(rig.cursor().row, 1);
-  EXPECT_EQ(rig.cursor().column, 4);
+  EXPECT_EQ(rig.cursor().at.row, 1);
+  EXPECT_EQ(rig.cursor().at.column, 4);
   EXPECT_EQ(rig.finish(), "X" + std::string(78, 'a') + std::string(22, 'b'));
-  EXPECT_EQ(rig.position(), std::make_pair(1, 4));
+  EXPECT_EQ(rig.position(), (console::Position{1, 4}));
 }
 
 TEST(LineEditor, EscErasesAWrappedLine) {
@@ -340,8 +340,8 @@ TEST(LineEditor, EscErasesAWrappedLine) {
   rig.runToWait();
   EXPECT_EQ(rig.row(1), "?");
   EXPECT_EQ(rig.row(2), "");
-  EXPECT_EQ(rig.cursor().row, 1);
-  EXPECT_EQ(rig.cursor().column, 3);
+  EXPECT_EQ(rig.cursor().at.row, 1);
+  EXPECT_EQ(rig.cursor().at.column, 3);
 }
 
 // A 10 x 4 screen, window rows 1 to 3, the prompt on the window's last row.
@@ -354,14 +354,14 @@ TEST(LineEditor, LongLineScrollsTheWindowAndEditsStayInStep) {
   EXPECT_EQ(rig.row(2), "ijklmnopqr");
   EXPECT_EQ(rig.row(3), "stuvwxy");
   EXPECT_EQ(rig.row(4), "last");
-  EXPECT_EQ(rig.cursor().row, 3);
-  EXPECT_EQ(rig.cursor().column, 8);
+  EXPECT_EQ(rig.cursor().at.row, 3);
+  EXPECT_EQ(rig.cursor().at.column, 8);
   rig.type({Key::home, code(8), Key::right});
   rig.runToWait();
   EXPECT_EQ(rig.row(1), "? bcdefghi");
   EXPECT_EQ(rig.row(3), "tuvwxy");
-  EXPECT_EQ(rig.cursor().row, 1);
-  EXPECT_EQ(rig.cursor().column, 4);
+  EXPECT_EQ(rig.cursor().at.row, 1);
+  EXPECT_EQ(rig.cursor().at.column, 4);
   rig.type({code(27)});
   rig.runToWait();
   EXPECT_EQ(rig.row(1), "?");
@@ -379,8 +379,8 @@ TEST(LineEditor, LineLongerThanTheWindow) {
   rig.runToWait();
   EXPECT_EQ(rig.editor().state().line, "Zbcdefghijklmnopqrstuvwx");
   EXPECT_EQ(rig.row(1), "stuvwx");
-  EXPECT_EQ(rig.cursor().row, 1);
-  EXPECT_EQ(rig.cursor().column, 7);
+  EXPECT_EQ(rig.cursor().at.row, 1);
+  EXPECT_EQ(rig.cursor().at.column, 7);
   EXPECT_EQ(rig.row(2), "");
 }
 
@@ -391,7 +391,7 @@ TEST(LineEditor, FunctionKeyLineLastsAcrossLinesAndClearScreen) {
   rig.type({"ab", ctrl('T')});
   rig.runToWait();
   EXPECT_EQ(rig.row(25), fields);
-  EXPECT_EQ(rig.position(), std::make_pair(1, 5));
+  EXPECT_EQ(rig.position(), (console::Position{1, 5}));
   EXPECT_EQ(rig.finish(), "ab");
   rig.console->clearScreen();
   EXPECT_EQ(rig.row(25), fields);
@@ -432,7 +432,7 @@ TEST(LineEditor, BreakLeavesTheCursorAtTheEndOfTheLine) {
   struct BreakCase {
     const char* name;
     std::vector<std::vector<KeyEvent>> bursts;
-    std::pair<int, int> position;
+    console::Position position;
     std::string row;
   };
   const std::vector<BreakCase> cases = {
@@ -471,7 +471,7 @@ TEST(LineEditor, FinishedLineReachesRedirectedOutputAndPrinter) {
   EXPECT_EQ(printing.finish(), "12");
   EXPECT_EQ(printing.machine.printer.bytes, "12");
   EXPECT_EQ(printing.row(1), "? 12");
-  EXPECT_EQ(printing.position(), std::make_pair(1, 4));
+  EXPECT_EQ(printing.position(), (console::Position{1, 4}));
 
   Rig failing;
   failing.console->state().printerEcho = true;

@@ -1,7 +1,7 @@
 // Line input: the prompt, the line end after Enter, the splitting into text
 // items and "Redo from start", on the screen and through redirected streams.
 
-#include "console/read_line.h"
+#include "console/line_input/read_line.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ struct KeyboardRig {
     return std::string(console::readLine(*console, *input, request, kSite).bytes());
   }
   std::string row(int r) const { return screenRow(machine.screen, r); }
-  std::pair<int, int> position() const {
+  console::Position position() const {
     return {console->state().cursorRow, console->state().cursorColumn};
   }
 
@@ -118,7 +118,7 @@ TEST(ReadLine, PromptLineAndLineEnd) {
   rig.type("  1234\r");
   EXPECT_EQ(rig.read(), "1234");
   EXPECT_EQ(rig.row(1), "?   1234");
-  EXPECT_EQ(rig.position(), std::make_pair(2, 1));
+  EXPECT_EQ(rig.position(), (console::Position{2, 1}));
 }
 
 TEST(ReadLine, RefusedLineIsAskedForAgain) {
@@ -129,7 +129,7 @@ TEST(ReadLine, RefusedLineIsAskedForAgain) {
   EXPECT_EQ(rig.row(2), "");
   EXPECT_EQ(rig.row(3), "Redo from start");
   EXPECT_EQ(rig.row(4), "? 1234");
-  EXPECT_EQ(rig.position(), std::make_pair(5, 1));
+  EXPECT_EQ(rig.position(), (console::Position{5, 1}));
 }
 
 TEST(ReadLine, RequestFlags) {
@@ -141,7 +141,7 @@ TEST(ReadLine, RequestFlags) {
   request.noLineEnd = true;
   EXPECT_EQ(rig.read(request), "12");
   EXPECT_EQ(rig.row(1), "Ход12");
-  EXPECT_EQ(rig.position(), std::make_pair(1, 6));
+  EXPECT_EQ(rig.position(), (console::Position{1, 6}));
 }
 
 // Output after the line goes on from the row below the cursor's row at Enter.
@@ -171,7 +171,7 @@ TEST(ReadLine, RedirectedOutputWithKeyboard) {
   EXPECT_EQ(rig.machine.output.bytes, "? 12,3\r\n\r\nRedo from start\r\n? 1234\r\n");
   EXPECT_EQ(rig.row(1), "12,3");
   EXPECT_EQ(rig.row(2), "1234");
-  EXPECT_EQ(rig.position(), std::make_pair(3, 1));
+  EXPECT_EQ(rig.position(), (console::Position{3, 1}));
 }
 
 struct StreamCase {

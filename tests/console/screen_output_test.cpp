@@ -20,8 +20,8 @@ using support::FakeMachine;
 using support::screenRow;
 using support::screenRows;
 
+using console::Position;
 using support::cursorOf;
-using support::Position;
 
 void fillWithDots(console::Screen& screen) {
   for (int row = 1; row <= screen.rows(); ++row) {
@@ -204,19 +204,19 @@ TEST(ScreenOutput, VisibleCursorFollowsOutputHidden) {
   c.state().cursorColumn = 4;
   c.showCursor(true, console::CursorShape::block);
   EXPECT_EQ(machine.screen.cursor(),
-            (console::ScreenCursor{2, 4, true, console::CursorShape::block}));
+            (console::ScreenCursor{{2, 4}, true, console::CursorShape::block}));
 
   c.printText(values::Text(std::string_view("abcdefg")), PrintEnding::noEnding);
   EXPECT_EQ(cursorOf(c), (Position{2, 11}));
   EXPECT_EQ(machine.screen.cursor(),
-            (console::ScreenCursor{2, 10, false, console::CursorShape::block}));
+            (console::ScreenCursor{{2, 10}, false, console::CursorShape::block}));
 
   c.putCharOnScreen('h');
   c.showCursor(true);
   EXPECT_EQ(machine.screen.cursor(),
-            (console::ScreenCursor{3, 2, true, console::CursorShape::underline}));
+            (console::ScreenCursor{{3, 2}, true, console::CursorShape::underline}));
   c.newLine();
-  EXPECT_EQ(machine.screen.cursor().row, 4 - 1);
+  EXPECT_EQ(machine.screen.cursor().at.row, 4 - 1);
   EXPECT_FALSE(machine.screen.cursor().visible);
 }
 

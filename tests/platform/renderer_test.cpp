@@ -93,8 +93,8 @@ class Harness {
     }
     if (!cursor.visible) return testing::AssertionSuccess();
     const int shape = cursor.shape == CursorShape::block ? 2 : 4;
-    if (vt_.cursorRow() != std::min(cursor.row, vt_.rows()) ||
-        vt_.cursorColumn() != std::min(cursor.column, vt_.columns()) ||
+    if (vt_.cursorRow() != std::min(cursor.at.row, vt_.rows()) ||
+        vt_.cursorColumn() != std::min(cursor.at.column, vt_.columns()) ||
         vt_.cursorShape() != shape) {
       return testing::AssertionFailure() << "cursor at " << vt_.cursorRow() << ","
                                          << vt_.cursorColumn() << " shape " << vt_.cursorShape();
@@ -143,7 +143,7 @@ void write(Screen& screen, int row, int column, std::string_view bytes,
 }
 
 void showCursor(Screen& screen, int row, int column, CursorShape shape = CursorShape::underline) {
-  screen.cursor() = console::ScreenCursor{row, column, true, shape};
+  screen.cursor() = console::ScreenCursor{{row, column}, true, shape};
 }
 
 size_t count(std::string_view bytes, std::string_view what) {
@@ -420,7 +420,7 @@ TEST(Renderer, CursorVisibilityIsSentOnlyWhenItChanges) {
   int column = 1;
   for (const Step& step : steps) {
     write(h.screen, 2, column, "x");
-    h.screen.cursor() = console::ScreenCursor{2, ++column, step.visible, CursorShape::underline};
+    h.screen.cursor() = console::ScreenCursor{{2, ++column}, step.visible, CursorShape::underline};
     const std::string frame = h.present();
     EXPECT_EQ(count(frame, "\x1b[?25l"), step.hides) << "before column " << column;
     EXPECT_EQ(count(frame, "\x1b[?25h"), step.shows) << "before column " << column;
@@ -571,7 +571,8 @@ void replayRandomEdits(const Codeset& codeset, unsigned seed) {
       }
     }
     h.screen.cursor() =
-        console::ScreenCursor{pick(1, 4), pick(1, 7), pick(0, 1) == 1,
+        console::ScreenCursor{{pick(1, 4), pick(1, 7)},
+                              pick(0, 1) == 1,
                               pick(0, 1) == 1 ? CursorShape::block : CursorShape::underline};
     h.present();
     ASSERT_TRUE(h.showsModel()) << "step " << step;

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/key_watcher.h"
-#include "console/read_line.h"
+#include "console/keys/key_watcher.h"
+#include "console/line_input/read_line.h"
 #include "platform/process.h"
 #include "platform/standard_printer.h"
 #include "support/fake_devices.h"

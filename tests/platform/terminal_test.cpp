@@ -240,7 +240,7 @@ TEST(TerminalPlatform, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
     platform.attach(screen);
     screen.writeRun(1, 1, "Hi", 7);
     screen.writeRun(5, 1, "below", 7);
-    screen.cursor() = console::ScreenCursor{1, 3, true, console::CursorShape::underline};
+    screen.cursor() = console::ScreenCursor{{1, 3}, true, console::CursorShape::underline};
     platform.renderer()->present();
     const console::KeyEvent typed = platform.keyboard()->readKey();
     screen.cursor().visible = false;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/key_watcher.h"
+#include "console/keys/key_watcher.h"
 #include "platform/terminal.h"
 #include "support/key_names.h"
 #include "support/pty.h"

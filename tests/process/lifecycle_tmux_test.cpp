@@ -208,9 +208,7 @@ TEST_F(LifecycleTmux, StopPutsTheTerminalBackAndContinueRepaints) {
   EXPECT_EQ(repainted[0].find("Быки и коровы") != std::string::npos, true)
       << support::TmuxPane::dump(repainted);
   EXPECT_EQ(support::fileText(path("stopped")), support::fileText(path("before")));
-  const support::PaneCursor at = pane_->cursor();
-  EXPECT_EQ(at.row, 5);
-  EXPECT_EQ(at.column, 5);
+  EXPECT_EQ(pane_->cursor().at, (console::Position{5, 5}));
   // Raw mode again: Backspace edits and Enter ends the line.
   pane_->press("BSpace");
   pane_->press("BSpace");

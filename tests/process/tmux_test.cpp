@@ -81,10 +81,9 @@ TEST_F(TmuxGame, OpeningScreenOnAClearedTerminalWithTheCursorAtThePrompt) {
   for (size_t row = 0; row < 25; ++row) {
     EXPECT_EQ(screen[row], row < expected.size() ? expected[row] : "") << dump(screen);
   }
-  const support::PaneCursor at = cursor();
-  EXPECT_EQ(at.row, 5);
-  EXPECT_EQ(at.column, 3);
-  EXPECT_TRUE(at.visible);
+  const support::PaneCursor shown = cursor();
+  EXPECT_EQ(shown.at, (console::Position{5, 3}));
+  EXPECT_TRUE(shown.visible);
 }
 
 TEST_F(TmuxGame, AGuessIsEchoedEditedAndScored) {
@@ -92,7 +91,7 @@ TEST_F(TmuxGame, AGuessIsEchoedEditedAndScored) {
   waitForRow(5, "?");
   type("11x");
   waitForRow(5, "? 11x");
-  EXPECT_EQ(cursor().column, 6);
+  EXPECT_EQ(cursor().at.column, 6);
   press("BSpace");
   type("23");
   press("Enter");
@@ -124,7 +123,7 @@ TEST_F(TmuxGame, TheWindowScrollsAndTheLastRowStaysBlank) {
   }
   EXPECT_EQ(screen[22], "");
   EXPECT_EQ(screen[24], "") << "row 25 lies outside the window";
-  EXPECT_EQ(cursor().row, 24);
+  EXPECT_EQ(cursor().at.row, 24);
 }
 
 TEST_F(TmuxGame, TheEndLeavesTheLastLinesTheSettingsAndTheKeyForTheShell) {
@@ -164,7 +163,7 @@ TEST_F(TmuxGame, InsertModePutsBeforeTheCursor) {
   press("IC");
   type("2");
   waitForRow(5, "? 1123");
-  EXPECT_EQ(cursor().column, 6);
+  EXPECT_EQ(cursor().at.column, 6);
   press("Enter");
   const Rows screen = waitForRow(8, "?");
   EXPECT_TRUE(isScoreRow(screen[5])) << dump(screen);
@@ -177,7 +176,7 @@ TEST_F(TmuxGameAtMidnight, EscErasesTheLine) {
   waitForRow(5, "? 12345");
   press("Escape");
   waitForRow(5, "?");
-  EXPECT_EQ(cursor().column, 3);
+  EXPECT_EQ(cursor().at.column, 3);
   type("7641");
   press("Enter");
   const Rows screen = waitForRow(6, "Вы угадали за 1 ход");
@@ -192,10 +191,10 @@ TEST_F(TmuxGame, AWrappedLineAndEnterFromItsFirstRow) {
   type(std::string(85, '5'));
   Rows screen = waitForRow(6, std::string(7, '5'));
   EXPECT_EQ(screen[4], "? " + std::string(78, '5'));
-  EXPECT_EQ(cursor().row, 6);
-  EXPECT_EQ(cursor().column, 8);
+  EXPECT_EQ(cursor().at.row, 6);
+  EXPECT_EQ(cursor().at.column, 8);
   press("Home");
-  waitFor([&](const Rows&) { return cursor().row == 5 && cursor().column == 3; });
+  waitFor([&](const Rows&) { return cursor().at.row == 5 && cursor().at.column == 3; });
   press("Enter");
   screen = waitForRow(8, "?");
   EXPECT_EQ(screen[5], "Повторите ввод") << dump(screen);

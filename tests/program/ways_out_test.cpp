@@ -57,7 +57,7 @@ struct GameRun {
     end = program::startProgram(machine.devices(), {});
   }
   std::string row(int r) const { return support::screenRow(machine.screen, r); }
-  std::pair<int, int> position() const { return {end.cursorRow, end.cursorColumn}; }
+  console::Position position() const { return {end.cursorRow, end.cursorColumn}; }
 
   support::FakeMachine machine;
   program::ProgramEnd end;
@@ -81,7 +81,7 @@ TEST(WaysOut, BreakWritesRightAfterTheLineAndHoldsForACharacterKey) {
   EXPECT_EQ(run.row(5), "? 12*Break*");
   EXPECT_EQ(run.row(6), kHold);
   EXPECT_EQ(run.row(7), "");
-  EXPECT_EQ(run.position(), std::make_pair(7, 1));
+  EXPECT_EQ(run.position(), (console::Position{7, 1}));
   EXPECT_EQ(run.machine.keys.reads, 9) << "every key up to F1 was read";
   EXPECT_EQ(run.machine.keys.discards, 3) << "before *Break*, and before and after the key";
   EXPECT_FALSE(run.machine.screen.cursor().visible);
@@ -106,7 +106,7 @@ TEST(WaysOut, FatalReportAndHoldWithEmptyRowsBetween) {
   EXPECT_EQ(run.row(7).size(), 48u);
   EXPECT_EQ(run.row(8), "");
   EXPECT_EQ(run.row(9), kHold);
-  EXPECT_EQ(run.position(), std::make_pair(10, 1));
+  EXPECT_EQ(run.position(), (console::Position{10, 1}));
 }
 
 TEST(WaysOut, ReportAtTheWindowBottomScrollsTheWindowOnly) {
@@ -122,7 +122,7 @@ TEST(WaysOut, ReportAtTheWindowBottomScrollsTheWindowOnly) {
   EXPECT_EQ(run.row(23), kHold);
   EXPECT_EQ(run.row(24), "");
   EXPECT_EQ(run.row(25), "") << "the last row lies outside the window";
-  EXPECT_EQ(run.position(), std::make_pair(24, 1));
+  EXPECT_EQ(run.position(), (console::Position{24, 1}));
 }
 
 TEST(WaysOut, PrinterThatFailsEndsTheRunWithDeviceIoError) {
@@ -172,7 +172,7 @@ TEST(WaysOut, GivingUpWaitsForANewKeyWithoutReadingIt) {
   ASSERT_EQ(run.machine.keys.waits.size(), 1u);
   EXPECT_EQ(run.machine.keys.waits[0], std::nullopt) << "no time limit";
   EXPECT_EQ(run.machine.keys.reads, 2);
-  EXPECT_EQ(run.position(), std::make_pair(7, 1));
+  EXPECT_EQ(run.position(), (console::Position{7, 1}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/devices.h"
-#include "console/screen.h"
+#include "console/output/screen.h"
 
 namespace support {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "console/key_event.h"
+#include "console/keys/key_event.h"
 
 namespace console {
 void PrintTo(const KeyEvent& k, std::ostream* os);

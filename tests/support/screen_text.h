@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/screen.h"
+#include "console/output/screen.h"
+#include "console/position.h"
+#include "support/print_position.h"
 
 namespace support {
 
@@ -16,13 +18,7 @@ std::string screenRow(const console::Screen& screen, int row);
 std::vector<std::string> screenRows(const console::Screen& screen);
 
 // The console position, for comparing in one expectation.
-struct Position {
-  int row;
-  int column;
-  friend bool operator==(const Position&, const Position&) = default;
-};
-
-inline Position cursorOf(const console::Console& c) {
+inline console::Position cursorOf(const console::Console& c) {
   return {c.state().cursorRow, c.state().cursorColumn};
 }
 

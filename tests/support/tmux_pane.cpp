@@ -157,9 +157,11 @@ PaneRows TmuxPane::rows() const {
 PaneCursor TmuxPane::cursor() const {
   std::stringstream text(
       tmux({"display-message", "-p", "-t", "test:main", "#{cursor_y} #{cursor_x} #{cursor_flag}"}));
-  PaneCursor c;
-  text >> c.row >> c.column >> c.visible;
-  return PaneCursor{c.row + 1, c.column + 1, c.visible};
+  int row = 0;
+  int column = 0;
+  bool visible = false;
+  text >> row >> column >> visible;
+  return PaneCursor{{row + 1, column + 1}, visible};
 }
 
 PaneRows TmuxPane::waitFor(const std::function<bool(const PaneRows&)>& ready,

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "console/position.h"
+#include "support/print_position.h"
+
 namespace support {
 
 // The pane's rows, 1 to 25, as UTF-8 without trailing blanks.
 using PaneRows = std::vector<std::string>;
 
 struct PaneCursor {
-  int row = 0;
-  int column = 0;
+  console::Position at;
   bool visible = false;
 };
 

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "console/devices.h"
-#include "console/key_event.h"
+#include "console/keys/key_event.h"
 
 namespace console {
 

@@ -1,10 +1,10 @@
-#include "console/key_watcher.h"
+#include "console/keys/key_watcher.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "console/line_edit_keys.h"
+#include "console/line_input/line_edit_keys.h"
 
 namespace console {
 

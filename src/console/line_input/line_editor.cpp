@@ -1,7 +1,7 @@
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 
 #include "console/console.h"
-#include "console/line_edit_keys.h"
+#include "console/line_input/line_edit_keys.h"
 
 namespace console {
 
@@ -13,7 +13,7 @@ LineEditor::LineEditor(Console& console, LineInput& input, CallSite site)
     : console_(console),
       input_(input),
       site_(site),
-      silent_(console.state().outputIsStream && input.fromStream()),
+      silent_(!console.showsEcho()),
       display_(console, silent_) {}
 
 // Characters are collected while further keys are waiting and put as one
@@ -127,18 +127,9 @@ void LineEditor::endOfInput() {
   raiseFatalError(values::ErrorNumber::inputPastEndOfFile, site_);
 }
 
-// The echo went to the screen only: a redirected output gets the finished
-// line as ordinary output, and the printer copy gets it while it is on.
+// The echo went to the screen only: the output gets the finished line too.
 void LineEditor::copyFinishedLine() {
-  const ConsoleState& s = console_.state();
-  if (s.outputIsStream) {
-    console_.putChars(state_.line);
-  } else if (s.printerEcho) {
-    Printer* printer = console_.devices().printer;
-    if (printer == nullptr || !printer->write(state_.line)) {
-      raiseFatalError(values::ErrorNumber::deviceIoError, site_);
-    }
-  }
+  console_.copyEchoedLine(state_.line, site_);
 }
 
 CursorShape LineEditor::cursorShape() const {

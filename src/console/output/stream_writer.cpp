@@ -1,11 +1,6 @@
-// Console output when standard output is redirected: the bytes go to the
-// stream (a line end as 13, 10) and streamColumn follows them; and the
-// printer copy of screen output.
+#include "console/output/stream_writer.h"
 
 #include <algorithm>
-
-#include "console/console.h"
-#include "console/way_out.h"
 
 namespace console {
 
@@ -27,50 +22,41 @@ std::uint8_t columnAfter(values::Byte b, int column) {
 
 }  // namespace
 
-void Console::putChar(values::Byte b) {
-  if (state_.outputIsStream) return putStreamByte(b);
-  if (state_.printerEcho) copyToPrinter(b);
-  putCharOnScreen(b);
-}
+StreamWriter::StreamWriter(ByteOutput& output, ConsoleState& state, ScreenWriter* echoScreen)
+    : output_(output), state_(state), echoScreen_(echoScreen) {}
 
-void Console::putStreamByte(values::Byte b) {
+void StreamWriter::put(values::Byte b) {
   if (b == 13 || b == 10) {
-    devices_.output->write("\r\n");
+    output_.write("\r\n");
   } else {
     const char c = static_cast<char>(b);
-    devices_.output->write(std::string_view(&c, 1));
+    output_.write(std::string_view(&c, 1));
   }
   state_.streamColumn = columnAfter(b, state_.streamColumn);
 }
 
 // A run of bytes into the stream: the bytes that leave streamColumn simply
 // counting up go out in one write, the others one at a time.
-void Console::putStreamBytes(std::string_view bytes) {
+void StreamWriter::putRun(std::string_view bytes) {
   while (!bytes.empty()) {
     const auto special =
         std::find_if(bytes.begin(), bytes.end(), [](char c) { return c >= 9 && c <= 13; });
     const auto plain = static_cast<std::size_t>(special - bytes.begin());
     if (plain > 0) {
-      devices_.output->write(bytes.substr(0, plain));
+      output_.write(bytes.substr(0, plain));
       const int column = state_.streamColumn + static_cast<int>(std::min<std::size_t>(plain, 255));
       state_.streamColumn = static_cast<std::uint8_t>(std::min(column, kLastStreamColumn));
       bytes.remove_prefix(plain);
     }
     if (bytes.empty()) break;
-    putStreamByte(static_cast<values::Byte>(bytes.front()));
+    put(static_cast<values::Byte>(bytes.front()));
     bytes.remove_prefix(1);
   }
 }
 
-// The printer copy, with a line feed after each carriage return. The output
-// services carry no call site of the game, so a failed write is reported at
-// an empty one.
-void Console::copyToPrinter(values::Byte b) {
-  const char c = static_cast<char>(b);
-  const std::string_view bytes = b == 13 ? std::string_view("\r\n") : std::string_view(&c, 1);
-  if (devices_.printer == nullptr || !devices_.printer->write(bytes)) {
-    raiseFatalError(values::ErrorNumber::deviceIoError, CallSite{});
-  }
+// The keyboard echoed the line on the screen: its line ends there as well.
+void StreamWriter::endEchoedLine() {
+  if (echoScreen_ != nullptr) echoScreen_->newLine();
 }
 
 }  // namespace console

@@ -1,9 +1,9 @@
-#include "console/read_line.h"
+#include "console/line_input/read_line.h"
 
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/line_editor.h"
+#include "console/line_input/line_editor.h"
 #include "values/cp866.h"
 
 namespace console {
@@ -17,14 +17,6 @@ constexpr values::Byte kLineEnd = 13;
 void writePrompt(Console& console, const InputRequest& request) {
   console.putChars(request.prompt.bytes());
   if (!request.noQuestionMark) console.putChars("? ");
-}
-
-// The line end after Enter. Output that is redirected while the keyboard
-// echoed the line on the screen ends the screen's line as well.
-void endLine(Console& console) {
-  console.putChar(kLineEnd);
-  const ConsoleState& s = console.state();
-  if (s.outputIsStream && !s.inputIsStream) console.newLine();
 }
 
 void refuseLine(Console& console) {
@@ -89,7 +81,7 @@ values::Text readLine(Console& console, LineInput& input, const InputRequest& re
   for (;;) {
     writePrompt(console, request);
     values::Text line = editLine(console, input, site);
-    if (!request.noLineEnd) endLine(console);
+    if (!request.noLineEnd) console.endEnteredLine();
     std::optional<values::Text> item = singleTextItem(std::move(line));
     if (item) return std::move(*item);
     refuseLine(console);

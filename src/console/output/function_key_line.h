@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/console_state.h"
-#include "console/screen.h"
+#include "console/output/screen.h"
 
 namespace console {
 

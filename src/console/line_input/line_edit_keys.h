@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "console/key_event.h"
-#include "console/line_edit_state.h"
+#include "console/keys/key_event.h"
+#include "console/line_input/line_edit_state.h"
 
 namespace console {
 

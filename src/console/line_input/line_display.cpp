@@ -1,4 +1,4 @@
-#include "console/line_display.h"
+#include "console/line_input/line_display.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ void LineDisplay::writeToEnd(std::string_view line, std::size_t cursor) {
 }
 
 // The console position after `count` bytes of the line have been written.
-LineDisplay::Spot LineDisplay::spotAfter(std::size_t count) const {
+Position LineDisplay::spotAfter(std::size_t count) const {
   if (count == 0) return origin_;
   const int width = console_.state().screenWidth;
   const int offset = origin_.column - 1 + static_cast<int>(count) - 1;  // of the last byte
@@ -41,10 +41,10 @@ LineDisplay::Spot LineDisplay::spotAfter(std::size_t count) const {
 }
 
 void LineDisplay::placeCursor(std::string_view line, std::size_t cursor) {
-  const Spot spot = spotAfter(cursor);
+  const Position spot = spotAfter(cursor);
   if (spot.column <= console_.state().screenWidth) return moveTo(spot);
   putAt(spot, cursor < line.size() ? line[cursor] : ' ');
-  moveTo(Spot{spotAfter(cursor).row + 1, 1});
+  moveTo(Position{spotAfter(cursor).row + 1, 1});
 }
 
 void LineDisplay::writeFrom(std::size_t index, std::string_view bytes) {
@@ -53,10 +53,10 @@ void LineDisplay::writeFrom(std::size_t index, std::string_view bytes) {
 
 // Writes one byte with the console position at `spot`. A byte that starts a
 // new row at the window's bottom scrolls the window, and with it the line.
-void LineDisplay::putAt(Spot spot, char b) {
+void LineDisplay::putAt(Position spot, char b) {
   const ConsoleState& s = console_.state();
   const bool wraps = spot.column > s.screenWidth;
-  const Spot cell = wraps ? Spot{spot.row + 1, 1} : spot;
+  const Position cell = wraps ? Position{spot.row + 1, 1} : spot;
   if (cell.row < s.windowTop) return;  // scrolled out of the window
   const bool scrolls = wraps && spot.row == s.windowBottom;
   moveTo(scrolls ? spot : cell);
@@ -66,7 +66,7 @@ void LineDisplay::putAt(Spot spot, char b) {
 
 // Sets the console position; a spot above the window, scrolled away, is
 // shown on the window's top row.
-void LineDisplay::moveTo(Spot spot) {
+void LineDisplay::moveTo(Position spot) {
   ConsoleState& s = console_.state();
   s.cursorRow = static_cast<std::uint8_t>(std::clamp<int>(spot.row, s.windowTop, s.screenRows));
   s.cursorColumn = static_cast<std::uint8_t>(spot.column);

@@ -1,10 +1,6 @@
-// Console output onto the screen model: printable bytes into cells at the
-// console position, wrapping at the end of the row; the control bytes 7,
-// 9 to 13 and 28 to 31 move the cursor, clear or beep instead.
+#include "console/output/screen_writer.h"
 
 #include <algorithm>
-
-#include "console/console.h"
 
 namespace console {
 
@@ -49,7 +45,15 @@ void cursorHome(ConsoleState& s) {
 
 }  // namespace
 
-void Console::putCharOnScreen(values::Byte b) {
+ScreenWriter::ScreenWriter(const Devices& devices, ConsoleState& state,
+                           FunctionKeyLine& functionKeyLine)
+    : screen_(*devices.screen),
+      output_(devices.output),
+      display_(devices.display),
+      state_(state),
+      functionKeyLine_(functionKeyLine) {}
+
+void ScreenWriter::put(values::Byte b) {
   if (isControlByte(b)) {
     putControl(b);
   } else {
@@ -58,18 +62,68 @@ void Console::putCharOnScreen(values::Byte b) {
   syncCursor();
 }
 
-void Console::newLine() {
+// Runs of printable bytes go into the cells a row's rest at a time; anything
+// else goes byte by byte, with the same result.
+void ScreenWriter::putRun(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto control = std::find_if(bytes.begin(), bytes.end(), [](char c) {
+      return isControlByte(static_cast<values::Byte>(c));
+    });
+    const auto printable = static_cast<std::size_t>(control - bytes.begin());
+    putPrintableRun(bytes.substr(0, printable));
+    bytes.remove_prefix(printable);
+    if (bytes.empty()) break;
+    put(static_cast<values::Byte>(bytes.front()));
+    bytes.remove_prefix(1);
+  }
+}
+
+void ScreenWriter::clearScreen() {
+  const int width = state_.screenWidth;
+  screen_.blank(state_.windowTop, 1, state_.windowBottom, width, state_.textAttribute);
+  functionKeyLine_.draw(screen_, state_);
+  state_.cursorRow = state_.windowTop;
+  state_.cursorColumn = 1;
+  syncCursor();
+}
+
+void ScreenWriter::beep() {
+  output_->write("\a");
+}
+
+void ScreenWriter::present() {
+  scrolledAtPresent_ = screen_.rowsScrolledOff();
+  if (display_ != nullptr) display_->present();
+}
+
+// The screen keeps only its last rows that left the top; a frame goes out
+// when a window's worth have left since the last one, so that the terminal
+// is handed every one of them however long the output runs between waits.
+void ScreenWriter::presentBeforeRecordFills() {
+  const int windowRows = state_.windowBottom - state_.windowTop + 1;
+  if (screen_.rowsScrolledOff() - scrolledAtPresent_ >= static_cast<std::uint64_t>(windowRows)) {
+    present();
+  }
+}
+
+void ScreenWriter::syncCursor() {
+  ScreenCursor& cursor = screen_.cursor();
+  cursor.at = Position{state_.cursorRow, std::min<int>(state_.cursorColumn, state_.screenWidth)};
+  cursor.visible = false;
+}
+
+void ScreenWriter::newLine() {
   state_.cursorColumn = 1;
   lineFeed();
 }
 
 // One row down in the same column: from the last row of the screen to the
 // window's bottom, and at the window's bottom the window scrolls up one row.
-void Console::lineFeed() {
+void ScreenWriter::lineFeed() {
   ConsoleState& s = state_;
   if (s.cursorRow == s.screenRows) s.cursorRow = s.windowBottom;
   if (s.cursorRow == s.windowBottom) {
-    screen().scrollUp(s.windowTop, s.windowBottom, s.textAttribute);
+    screen_.scrollUp(s.windowTop, s.windowBottom, s.textAttribute);
     syncCursor();
     presentBeforeRecordFills();
   } else {
@@ -78,7 +132,7 @@ void Console::lineFeed() {
   }
 }
 
-void Console::putControl(values::Byte b) {
+void ScreenWriter::putControl(values::Byte b) {
   switch (b) {
     case 7:
       return beep();
@@ -107,43 +161,41 @@ void Console::putControl(values::Byte b) {
 // Blanks up to the next tab stop (columns 1, 9, 17, ...), at least one. A
 // row narrower than one tab holds no stop after column 1, so there the tab
 // ends when the row is full instead of writing blanks for ever.
-void Console::tab() {
+void ScreenWriter::tab() {
   const bool noStopInRow = state_.screenWidth < kTabWidth;
   do putPrintable(values::Byte{' '});
   while ((state_.cursorColumn - 1) % kTabWidth != 0 &&
          !(noStopInRow && state_.cursorColumn > state_.screenWidth));
 }
 
-void Console::putPrintable(values::Byte b) {
+void ScreenWriter::putPrintable(values::Byte b) {
   if (state_.cursorColumn > state_.screenWidth) newLine();
-  screen().setCell(state_.cursorRow, state_.cursorColumn, Cell{b, state_.textAttribute});
+  screen_.setCell(state_.cursorRow, state_.cursorColumn, Cell{b, state_.textAttribute});
   ++state_.cursorColumn;
 }
 
 // A run of printable bytes, a row's rest at a time, the cursor set once at
 // its end.
-void Console::putRun(std::string_view run) {
+void ScreenWriter::putPrintableRun(std::string_view run) {
   while (!run.empty()) {
     if (state_.cursorColumn > state_.screenWidth) newLine();
     const std::size_t room = state_.screenWidth - state_.cursorColumn + 1u;
     const std::string_view part = run.substr(0, room);
-    screen().writeRun(state_.cursorRow, state_.cursorColumn, part, state_.textAttribute);
+    screen_.writeRun(state_.cursorRow, state_.cursorColumn, part, state_.textAttribute);
     state_.cursorColumn = static_cast<std::uint8_t>(state_.cursorColumn + part.size());
     run.remove_prefix(part.size());
   }
   syncCursor();
 }
 
-void Console::writeSystemText(std::string_view bytes) {
-  if (state_.outputIsStream) {
-    devices_.output->write(bytes);
-    return;
-  }
+// 13 to column 1, 10 down a row (as newLine moves rows), every other byte
+// into a cell, wrapping at the end of the row.
+void ScreenWriter::writeSystemText(std::string_view bytes) {
   for (char c : bytes) putSystemByte(static_cast<values::Byte>(c));
   syncCursor();
 }
 
-void Console::putSystemByte(values::Byte b) {
+void ScreenWriter::putSystemByte(values::Byte b) {
   if (b == 13) {
     state_.cursorColumn = 1;
   } else if (b == 10) {

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "console/devices.h"
-#include "console/input_filter.h"
-#include "console/key_event.h"
+#include "console/keys/key_event.h"
+#include "console/line_input/input_filter.h"
 
 namespace console {
 

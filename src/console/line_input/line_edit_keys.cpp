@@ -1,4 +1,4 @@
-#include "console/line_edit_keys.h"
+#include "console/line_input/line_edit_keys.h"
 
 #include <array>
 #include <string_view>

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/position.h"
 #include "values/text.h"
 
 namespace console {
@@ -33,8 +34,7 @@ struct Cell {
 enum class CursorShape : std::uint8_t { underline, block };
 
 struct ScreenCursor {
-  int row = 1;
-  int column = 1;
+  Position at;
   bool visible = false;
   CursorShape shape = CursorShape::underline;
   friend bool operator==(const ScreenCursor&, const ScreenCursor&) = default;

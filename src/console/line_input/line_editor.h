@@ -6,10 +6,10 @@
 // a break; the end of redirected input leaves it with "Input past end of
 // file" at the caller's call site.
 
-#include "console/line_display.h"
-#include "console/line_edit_state.h"
-#include "console/line_input.h"
-#include "console/screen.h"
+#include "console/line_input/line_display.h"
+#include "console/line_input/line_edit_state.h"
+#include "console/line_input/line_input.h"
+#include "console/output/screen.h"
 #include "console/way_out.h"
 #include "values/text.h"
 

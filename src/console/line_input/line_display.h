@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/position.h"
+
 namespace console {
 
 class Console;
@@ -32,20 +34,16 @@ class LineDisplay {
   void writeToEnd(std::string_view line, std::size_t cursor);
 
  private:
-  struct Spot {
-    int row;
-    int column;  // 1 to screenWidth + 1
-  };
-
-  Spot spotAfter(std::size_t count) const;
+  Position spotAfter(std::size_t count) const;
   void placeCursor(std::string_view line, std::size_t cursor);
   void writeFrom(std::size_t index, std::string_view bytes);
-  void putAt(Spot spot, char b);
-  void moveTo(Spot spot);
+  void putAt(Position spot, char b);
+  void moveTo(Position spot);
 
   Console& console_;
   bool silent_;
-  Spot origin_;        // the cell of index 0; its row drops when the window scrolls
+  Position origin_;    // the cell of index 0 (its column 1 to screenWidth + 1); its row drops when
+                       // the window scrolls
   std::string shown_;  // the bytes the screen shows from the origin on
 };
 

@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "console/output/screen.h"
 
 #include <algorithm>
 

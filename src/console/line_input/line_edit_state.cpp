@@ -1,4 +1,4 @@
-#include "console/line_edit_state.h"
+#include "console/line_input/line_edit_state.h"
 
 #include <algorithm>
 

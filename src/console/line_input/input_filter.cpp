@@ -1,4 +1,4 @@
-#include "console/input_filter.h"
+#include "console/line_input/input_filter.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/function_key_line.h"
+#include "console/output/function_key_line.h"
 
 #include <algorithm>
 #include <string>

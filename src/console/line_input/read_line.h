@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/line_input.h"
+#include "console/line_input/line_input.h"
 #include "console/way_out.h"
 #include "values/text.h"
 

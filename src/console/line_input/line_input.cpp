@@ -1,4 +1,4 @@
-#include "console/line_input.h"
+#include "console/line_input/line_input.h"
 
 namespace console {
 

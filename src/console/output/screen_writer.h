@@ -1,0 +1,71 @@
+#pragma once
+// Console output onto the screen model: printable bytes into cells at the
+// console position, wrapping at the end of the row; the control bytes 7,
+// 9 to 13 and 28 to 31 move the cursor, clear or beep instead. A line end
+// moves to column 1 of the next row and scrolls the text window at
+// windowBottom. The console owns one whatever its road, since the echo of
+// the keyboard and the clear always go to the screen.
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console_state.h"
+#include "console/devices.h"
+#include "console/output/function_key_line.h"
+#include "console/output/output_road.h"
+#include "console/output/screen.h"
+
+namespace console {
+
+// Whether console output acts on the byte (7, 9 to 13, 28 to 31) instead of
+// writing it into a cell.
+constexpr bool isControlByte(values::Byte b) {
+  return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
+}
+
+class ScreenWriter final : public OutputRoad {
+ public:
+  ScreenWriter(const Devices& devices, ConsoleState& state, FunctionKeyLine& functionKeyLine);
+
+  void put(values::Byte b) override;
+  void putRun(std::string_view bytes) override;
+  int column() const override { return state_.cursorColumn; }
+  void writeSystemText(std::string_view bytes) override;
+  bool showsEcho() const override { return true; }
+  bool takesPrinterCopy() const override { return true; }
+  void repeatEchoedLine(std::string_view) override {}
+  void endEchoedLine() override {}
+
+  Screen& screen() { return screen_; }
+  // Blanks the whole screen and homes the cursor to (windowTop, 1); the last
+  // row is blanked too, or holds the function-key line while it is shown.
+  void clearScreen();
+  // Column 1 of the next row, scrolling the window at its bottom; from the
+  // last row of the screen to windowBottom.
+  void newLine();
+  // Byte 7 to standard output.
+  void beep();
+  // Keeps the screen's cursor at the console position, hidden. A full row
+  // shows it on the row's last cell, the last the screen has.
+  void syncCursor();
+  // Brings the terminal in line with the screen model, when there is one.
+  void present();
+
+ private:
+  void putPrintableRun(std::string_view run);
+  void putControl(values::Byte b);
+  void tab();
+  void putPrintable(values::Byte b);
+  void putSystemByte(values::Byte b);
+  void lineFeed();
+  void presentBeforeRecordFills();
+
+  Screen& screen_;
+  ByteOutput* output_;
+  Display* display_;
+  ConsoleState& state_;
+  FunctionKeyLine& functionKeyLine_;
+  std::uint64_t scrolledAtPresent_ = 0;  // the screen's rowsScrolledOff() at the last present()
+};
+
+}  // namespace console
