@@ -61,10 +61,9 @@ TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
 // With no terminal (as in CI, where TERM=dumb is common) a terminal type
 // without cursor addressing changes nothing.
 TEST(LifecycleProcess, DumbTerminalTypeWithoutATerminalChangesNothing) {
-  const support::ProcessResult result = support::runShell(
-      "printf '0\\r\\n' | TERM=dumb \"$BC_BINARY\" 2>&1; echo status=$?");
-  EXPECT_NE(result.output.find("Вы сдаётесь\r\n"_cp866.str()), std::string::npos)
-      << result.output;
+  const support::ProcessResult result =
+      support::runShell("printf '0\\r\\n' | TERM=dumb \"$BC_BINARY\" 2>&1; echo status=$?");
+  EXPECT_NE(result.output.find("Вы сдаётесь\r\n"_cp866.str()), std::string::npos) << result.output;
   EXPECT_TRUE(endsWith(result.output, "status=0\n")) << result.output;
 }
 
