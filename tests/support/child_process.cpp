@@ -1,8 +1,9 @@
 #include "support/child_process.h"
 
+#include "support/deadline.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
@@ -19,8 +20,6 @@
 namespace support {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The child's side of a start: a session of its own, its folder, its
 // environment and its standard streams, then the program.
@@ -65,13 +64,7 @@ std::string readUntil(int fd, Clock::time_point deadline) {
   std::string text;
   char buffer[4096];
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return text;
-    pollfd in{fd, POLLIN, 0};
-    const int ready = ::poll(&in, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return text;
+    if (!readableBy(fd, deadline)) return text;
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) return text;
     text.append(buffer, static_cast<size_t>(n));
@@ -163,12 +156,7 @@ std::string readLineFrom(int fd, std::chrono::milliseconds limit) {
   std::string line;
   char c = 0;
   while (line.find('\n') == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    pollfd in{fd, POLLIN, 0};
-    const int ready = left.count() <= 0 ? 0 : ::poll(&in, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return {};
+    if (!readableBy(fd, deadline)) return {};
     if (::read(fd, &c, 1) != 1) return {};
     line += c;
   }

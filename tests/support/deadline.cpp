@@ -1,7 +1,9 @@
 #include "support/deadline.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace support {
@@ -35,6 +37,17 @@ Clock::time_point deadlineWithin(std::chrono::milliseconds limit) {
 int millisecondsUntil(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool readableBy(int fd, Clock::time_point deadline) {
+  for (;;) {
+    const int left = millisecondsUntil(deadline);
+    if (left == 0) return false;
+    pollfd in{fd, POLLIN, 0};
+    const int ready = ::poll(&in, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
 }
 
 }  // namespace support

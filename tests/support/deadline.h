@@ -18,5 +18,8 @@ Clock::time_point testDeadline();
 Clock::time_point deadlineWithin(std::chrono::milliseconds limit);
 // The time left until `deadline`, never below zero, for poll().
 int millisecondsUntil(Clock::time_point deadline);
+// Waits until `fd` can be read (bytes or its end) or `deadline` passes;
+// false at the deadline or on an error.
+bool readableBy(int fd, Clock::time_point deadline);
 
 }  // namespace support

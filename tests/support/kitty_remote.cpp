@@ -1,6 +1,7 @@
 #include "support/kitty_remote.h"
 
-#include <poll.h>
+#include "support/deadline.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 namespace support {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const char kStart[] = "\x1bP@kitty-cmd";
 const char kEnd[] = "\x1b\\";
@@ -37,12 +36,7 @@ std::string readAnswer(int fd, Clock::time_point deadline) {
   std::string answer;
   char buffer[16384];
   while (answer.find(kEnd) == std::string::npos) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    pollfd in{fd, POLLIN, 0};
-    const int ready = left.count() <= 0 ? 0 : ::poll(&in, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return {};
+    if (!readableBy(fd, deadline)) return {};
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n <= 0) return {};
     answer.append(buffer, static_cast<size_t>(n));
