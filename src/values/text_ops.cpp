@@ -5,6 +5,8 @@
 #include <limits>
 #include <string_view>
 
+#include "values/whole_numbers.h"
+
 namespace values {
 namespace {
 
@@ -13,16 +15,6 @@ Ordering orderOf(const T& a, const T& b) {
   if (a < b) return Ordering::less;
   if (b < a) return Ordering::greater;
   return Ordering::equal;
-}
-
-// Rounds to the nearest whole number, ties to even, whatever rounding mode
-// the floating-point unit is in. x - floor(x) is exact for every double.
-double roundHalfEven(double x) {
-  const double below = std::floor(x);
-  const double fraction = x - below;
-  if (fraction > 0.5) return below + 1;
-  if (fraction < 0.5) return below;
-  return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
 }  // namespace
@@ -63,13 +55,13 @@ Ordering compareTexts(const Text& a, const Text& b) {
 }
 
 double wholePart(double x) {
-  return std::floor(x);
+  return wholeBelow(x);
 }
 
 std::int16_t toIndex(double x) {
   using Limits = std::numeric_limits<std::int16_t>;
   if (std::isnan(x)) return 0;
-  const double rounded = roundHalfEven(x);
+  const double rounded = nearestWhole(x);
   if (rounded <= Limits::min()) return Limits::min();
   if (rounded >= Limits::max()) return Limits::max();
   return static_cast<std::int16_t>(rounded);

@@ -1,10 +1,10 @@
 #include "console/keys/key_watcher.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "console/line_input/line_edit_keys.h"
+#include "values/whole_numbers.h"
 
 namespace console {
 
@@ -65,8 +65,9 @@ KeyFate keyWatcher(KeyWatchState& state, const KeyEvent& key) {
 
 std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds) {
   if (seconds <= 0 || seconds >= kUnlimitedSeconds) return std::nullopt;
-  const double ticks = 18.0 * seconds + std::nearbyint(seconds / 5.0);
-  return std::chrono::nanoseconds(static_cast<long long>(std::ceil(ticks / kTicksPerSecond * 1e9)));
+  const double ticks = 18.0 * seconds + values::nearestWhole(seconds / 5.0);
+  return std::chrono::nanoseconds(
+      static_cast<long long>(values::wholeAbove(ticks / kTicksPerSecond * 1e9)));
 }
 
 WatchedKeys::WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho,
