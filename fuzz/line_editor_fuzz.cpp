@@ -32,7 +32,7 @@ void require(bool holds, const char* what) {
 }
 
 struct NullOutput : console::ByteOutput {
-  void write(std::string_view) override {}
+  void take(std::string_view) override {}
   void flush() override {}
 };
 

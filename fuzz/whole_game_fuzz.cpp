@@ -16,7 +16,7 @@ namespace {
 
 struct KeptOutput : console::ByteOutput {
   std::string bytes;
-  void write(std::string_view more) override { bytes.append(more); }
+  void take(std::string_view more) override { bytes.append(more); }
   void flush() override {}
 };
 

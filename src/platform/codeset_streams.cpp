@@ -2,7 +2,7 @@
 
 namespace platform {
 
-void CodesetOutput::write(std::string_view bytes) {
+void CodesetOutput::take(std::string_view bytes) {
   converted_.clear();
   for (const char c : bytes) converted_ += codeset_.written(static_cast<values::Byte>(c));
   target_.write(converted_);

@@ -18,8 +18,10 @@ class CodesetOutput : public console::ByteOutput {
  public:
   CodesetOutput(console::ByteOutput& target, const StreamCodeset& codeset)
       : target_(target), codeset_(codeset) {}
-  void write(std::string_view bytes) override;
   void flush() override { target_.flush(); }
+
+ protected:
+  void take(std::string_view bytes) override;
 
  private:
   console::ByteOutput& target_;

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,22 +43,28 @@ FdOutput::~FdOutput() {
   flush();
 }
 
-void FdOutput::write(std::string_view bytes) {
+// A write the buffer has no room for: the buffer goes out first, then the
+// bytes go into it, or straight out when they would fill it.
+void FdOutput::take(std::string_view bytes) {
   if (closed_) return;
-  if (bytes.size() > kBuffer - used_) {
-    flush();
-    if (bytes.size() >= kBuffer) {
-      writeOut(bytes);
-      return;
-    }
+  flush();
+  if (bytes.size() >= kBuffer) {
+    writeOut(bytes);
+  } else {
+    write(bytes);
   }
-  std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-  used_ += bytes.size();
 }
 
+// Once closed, the buffer lends no room, so every write comes to take() and
+// is dropped there.
 void FdOutput::flush() {
-  if (!closed_ && used_ > 0) writeOut(std::string_view(buffer_, used_));
-  used_ = 0;
+  const auto used = static_cast<size_t>(nextInPlace() - buffer_);
+  if (!closed_ && used > 0) writeOut(std::string_view(buffer_, used));
+  if (closed_) {
+    lendRoom(nullptr, nullptr);
+  } else {
+    lendRoom(buffer_, buffer_ + kBuffer);
+  }
 }
 
 // A write given up for the keyboard drops the rest for good: the reader is
@@ -78,9 +85,10 @@ std::optional<console::Byte> FdInput::readByte() {
     // input then sees every prompt before the game waits for its answer,
     // and input that is already there (a file, lines typed ahead into a
     // pipe) costs no write of its own.
-    if (flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
+    const bool mayWait = !readNeverWaits();
+    if (mayWait && flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
     // A read of a pipe could block for ever; the waiter serves signals.
-    if (!waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
+    if (mayWait && !waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
     ssize_t n;
     do {
       n = ::read(fd_, block_, kBlock);
@@ -93,6 +101,16 @@ std::optional<console::Byte> FdInput::readByte() {
     filled_ = static_cast<size_t>(n);
   }
   return block_[used_++];
+}
+
+// A regular file is always ready, so neither the flush nor the waiter need
+// ask the system before each read of it.
+bool FdInput::readNeverWaits() {
+  if (regularFile_ < 0) {
+    struct stat status {};
+    regularFile_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+  }
+  return regularFile_ == 1;
 }
 
 bool FdInput::inputReady() const {

@@ -24,9 +24,10 @@ class FdOutput : public console::ByteOutput {
  public:
   // Waits for room in `waiter`, or in a waiter of its own when none is given.
   explicit FdOutput(int fd, Waiter* waiter = nullptr)
-      : fd_(fd), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {}
+      : fd_(fd), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {
+    lendRoom(buffer_, buffer_ + kBuffer);
+  }
   ~FdOutput() override;
-  void write(std::string_view bytes) override;
   void flush() override;
   // The keyboard's descriptor: while a write waits, keys typed there go to
   // the handler of setKeysWhileWaiting().
@@ -36,6 +37,9 @@ class FdOutput : public console::ByteOutput {
   }
   void setKeysWhileWaiting(std::function<bool()> onKeys) override { onKeys_ = std::move(onKeys); }
 
+ protected:
+  void take(std::string_view bytes) override;
+
  private:
   bool writeOut(std::string_view bytes);
 
@@ -44,7 +48,6 @@ class FdOutput : public console::ByteOutput {
   Waiter ownWaiter_;
   Waiter& waiter_;
   char buffer_[kBuffer];
-  size_t used_ = 0;
   bool closed_ = false;  // the reader has gone: every later byte is dropped
   int keyboardFd_ = -1;
   std::function<bool()> onKeys_;
@@ -73,8 +76,10 @@ class FdInput : public console::ByteInput {
  private:
   // Whether a read would return at once (bytes, the end, or an error).
   bool inputReady() const;
+  bool readNeverWaits();
 
-  static constexpr size_t kBlock = 4096;
+  // As much as a pipe holds by default, so that a pipe's bytes come in one read.
+  static constexpr size_t kBlock = 64 * 1024;
   int fd_;
   console::ByteOutput* flushFirst_;
   Waiter ownWaiter_;
@@ -83,6 +88,7 @@ class FdInput : public console::ByteInput {
   size_t used_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;
+  int regularFile_ = -1;  // 1 for a regular file, whose reads never wait; -1 until known
 };
 
 // Writes all the bytes, going on after partial writes and interruptions;

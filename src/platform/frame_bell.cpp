@@ -2,7 +2,7 @@
 
 namespace platform {
 
-void FrameBell::write(std::string_view bytes) {
+void FrameBell::take(std::string_view bytes) {
   while (!bytes.empty()) {
     const size_t bell = bytes.find('\a');
     if (bell != 0) target_.write(bytes.substr(0, bell));

@@ -15,11 +15,13 @@ class FrameBell : public console::ByteOutput {
  public:
   FrameBell(console::ByteOutput& target, Renderer& renderer)
       : target_(target), renderer_(renderer) {}
-  void write(std::string_view bytes) override;
   void flush() override { target_.flush(); }
   void setKeysWhileWaiting(std::function<bool()> onKeys) override {
     target_.setKeysWhileWaiting(std::move(onKeys));
   }
+
+ protected:
+  void take(std::string_view bytes) override;
 
  private:
   console::ByteOutput& target_;

@@ -500,7 +500,7 @@ TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
   struct TrackedOutput : console::ByteOutput {
     std::string bytes;
     std::size_t flushed = 0;
-    void write(std::string_view more) override { bytes.append(more); }
+    void take(std::string_view more) override { bytes.append(more); }
     void flush() override { flushed = bytes.size(); }
   };
   struct CheckingKeys : BurstKeys {

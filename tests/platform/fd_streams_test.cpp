@@ -87,4 +87,34 @@ TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
   }
 }
 
+// Writes of every size up to a few words, copied in place, then ones that
+// fill the buffer or pass it: the file gets every byte in order.
+TEST(FdOutput, WritesOfEverySizeArriveInOrder) {
+  char path[] = "/tmp/bc-fd-output-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::unlink(path);
+  std::string expected;
+  {
+    platform::FdOutput output(fd);
+    std::string piece;
+    for (int round = 0; round < 3; ++round) {
+      for (std::size_t size = 0; size <= 40; ++size) {
+        piece.assign(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) piece[i] = static_cast<char>(expected.size() + i);
+        output.write(piece);
+        expected += piece;
+      }
+      const std::string large(40000 + round * 30000, static_cast<char>('a' + round));
+      output.write(large);
+      expected += large;
+    }
+  }
+  std::string written(expected.size() + 1, '\0');
+  EXPECT_EQ(::pread(fd, written.data(), written.size(), 0), static_cast<ssize_t>(expected.size()));
+  written.resize(expected.size());
+  EXPECT_EQ(written, expected);
+  ::close(fd);
+}
+
 }  // namespace

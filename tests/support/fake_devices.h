@@ -20,7 +20,7 @@ namespace support {
 struct FakeOutput : console::ByteOutput {
   std::string bytes;
   int flushes = 0;
-  void write(std::string_view more) override { bytes.append(more); }
+  void take(std::string_view more) override { bytes.append(more); }
   void flush() override { ++flushes; }
 };
 
