@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,35 @@ TEST(StreamOutput, StreamColumnFollowsTheBytes) {
     for (char ch : t.bytes) c.putChar(static_cast<console::Byte>(ch));
     EXPECT_EQ(machine.output.bytes, t.written);
     EXPECT_EQ(c.state().streamColumn, t.column);
+  }
+}
+
+// A run is scanned eight bytes at a time for the bytes that end a line or
+// move the column (9 to 13): it must give what the bytes one at a time give,
+// wherever such a byte stands and beside bytes above 127.
+TEST(StreamOutput, RunsGiveWhatTheirBytesGiveOneAtATime) {
+  std::mt19937 random(1312);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 40, 'a');
+    for (char& c : bytes) {
+      const unsigned pick = random() % 8;
+      c = static_cast<char>(pick == 0  ? 9 + random() % 5
+                            : pick < 3 ? 128 + random() % 128
+                                       : random() % 256);
+    }
+    if (round % 3 == 0)
+      bytes.erase(
+          std::remove_if(bytes.begin(), bytes.end(), [](char c) { return c >= 9 && c <= 13; }),
+          bytes.end());
+    FakeMachine byRun = streamMachine();
+    FakeMachine byByte = streamMachine();
+    Console run(byRun.devices());
+    Console single(byByte.devices());
+    run.putChars(bytes);
+    for (char c : bytes) single.putChar(static_cast<console::Byte>(c));
+    ASSERT_EQ(byRun.output.bytes, byByte.output.bytes) << testing::PrintToString(bytes);
+    ASSERT_EQ(run.state().streamColumn, single.state().streamColumn)
+        << testing::PrintToString(bytes);
   }
 }
 

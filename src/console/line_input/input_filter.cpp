@@ -15,12 +15,29 @@ std::optional<Byte> LineEndFilter::readByte() {
   return b;
 }
 
+// A line feed already read after a carriage return is dropped when the next
+// line's bytes are asked for, so that they are waiting as a run; one that
+// ends the input's last line stays unread.
+void LineEndFilter::dropWaitingLineFeed() {
+  const std::string_view waiting = source_.bytesWaiting();
+  if (waiting.empty()) return;
+  if (waiting.front() == kLineFeed) source_.skip(1);
+  afterCarriageReturn_ = false;
+}
+
 std::string_view LineEndFilter::bytesWaiting() {
+  if (afterCarriageReturn_) dropWaitingLineFeed();
   if (afterCarriageReturn_) return {};
   const std::string_view bytes = source_.bytesWaiting();
   std::size_t end = 0;
   while (end < bytes.size() && bytes[end] != kCarriageReturn && bytes[end] != kLineFeed) ++end;
   return bytes.substr(0, end);
+}
+
+std::optional<std::string_view> LineEndFilter::lineWaiting() {
+  const std::string_view line = bytesWaiting();
+  if (line.size() == source_.bytesWaiting().size()) return std::nullopt;
+  return line;
 }
 
 void LineEndFilter::skip(std::size_t count) {

@@ -20,9 +20,14 @@ class LineEndFilter : public ByteInput {
   // alone hands on; nothing while a line feed may still follow a carriage
   // return.
   std::string_view bytesWaiting() override;
+  // The waiting bytes before a line end that is waiting too: a whole line
+  // already read; nothing when its end is still to come.
+  std::optional<std::string_view> lineWaiting();
   void skip(std::size_t count) override;
 
  private:
+  void dropWaitingLineFeed();
+
   ByteInput& source_;
   bool afterCarriageReturn_ = false;  // the last byte taken from the source was 13
 };

@@ -19,7 +19,10 @@ bool putGroup(LineEditState& s, std::string_view chars) {
   const std::size_t length =
       s.insertMode ? s.line.size() + chars.size() : std::max(s.line.size(), end);
   if (length > kMaxLineLength) return false;
-  if (s.insertMode) {
+  // At the line's end inserting and overwriting both append.
+  if (s.cursor == s.line.size()) {
+    s.line.append(chars);
+  } else if (s.insertMode) {
     s.line.insert(s.cursor, chars);
   } else {
     s.line.replace(s.cursor, chars.size(), chars);

@@ -1,5 +1,7 @@
 #include "console/line_input/line_editor.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/line_input/line_edit_keys.h"
 
@@ -24,6 +26,7 @@ values::Text LineEditor::run() {
     const bool full = state_.group.size() == kMaxGroupLength;
     if (!state_.group.empty() && (full || !input_.keyWaiting())) putTypedAhead();
     if (readMayWait()) waitForKey();
+    if (takeWaitingLine()) return finish();
     if (takeWaitingCharacters()) continue;
     const std::optional<KeyEvent> key = input_.readKey();
     console_.showCursor(false, cursorShape());
@@ -52,6 +55,25 @@ void LineEditor::waitForKey() {
   if (display == nullptr || !display->presentsBeforeWaits()) console_.present();
 }
 
+// A redirected line read whole, whose characters make one group that is not
+// full, is taken with its line end in one step: the same as taking the group
+// as a run and then the line end as a key, since a group put before it is
+// full would present first. True when that key ends the line.
+bool LineEditor::takeWaitingLine() {
+  if (!state_.group.empty()) return false;
+  const std::optional<std::string_view> line = input_.lineWaiting();
+  if (!line || line->empty() || line->size() >= kMaxGroupLength) return false;
+  if (!std::all_of(line->begin(), line->end(),
+                   [](char c) { return typesCharacter(static_cast<Byte>(c)); })) {
+    return false;
+  }
+  putCharacters(*line);
+  input_.skip(line->size());
+  const std::optional<KeyEvent> key = input_.readKey();
+  console_.showCursor(false, cursorShape());
+  return handle(*key);
+}
+
 // Redirected bytes already read that type characters join the group as one
 // run, as far as it has room: the same as reading them one at a time, since
 // none of them would put the group or wait.
@@ -72,8 +94,13 @@ bool LineEditor::takeWaitingCharacters() {
 
 void LineEditor::putTypedAhead() {
   if (state_.group.empty()) return;
-  if (!putGroup(state_, state_.group)) console_.beep();
+  putCharacters(state_.group);
   state_.group.clear();
+}
+
+// Puts a group into the line and shows the line.
+void LineEditor::putCharacters(std::string_view group) {
+  if (!putGroup(state_, group)) console_.beep();
   display_.show(state_.line, state_.cursor);
 }
 

@@ -32,8 +32,10 @@ class LineEditor {
  private:
   bool readMayWait();
   void waitForKey();
+  bool takeWaitingLine();
   bool takeWaitingCharacters();
   void putTypedAhead();
+  void putCharacters(std::string_view group);
   bool handle(const KeyEvent& key);
   values::Text finish();
   [[noreturn]] void breakInput();

@@ -30,6 +30,10 @@ class LineInput {
   // which can be taken as a run with skip(); nothing from the keyboard.
   std::string_view bytesWaiting() { return stream_ ? stream_->bytesWaiting() : std::string_view(); }
   void skip(std::size_t count) { stream_->skip(count); }
+  // Redirected bytes already read up to a line end that is read too.
+  std::optional<std::string_view> lineWaiting() {
+    return stream_ ? stream_->lineWaiting() : std::nullopt;
+  }
   // Called each time the editor finds no key waiting.
   void pollKeyRequests();
 

@@ -49,6 +49,13 @@ values::Text readTextItem(std::string_view line, std::size_t& at) {
   return values::Text(item);
 }
 
+// Whether the line is its own single item: no quote, no comma, no blank at
+// either end.
+bool isPlainItem(std::string_view bytes) {
+  if (!bytes.empty() && (isBlank(bytes.front()) || isBlank(bytes.back()))) return false;
+  return std::none_of(bytes.begin(), bytes.end(), [](char c) { return c == '"' || c == ','; });
+}
+
 }  // namespace
 
 std::optional<std::vector<values::Text>> splitTextItems(std::string_view line, int count) {
@@ -68,9 +75,7 @@ std::optional<std::vector<values::Text>> splitTextItems(std::string_view line, i
 
 std::optional<values::Text> singleTextItem(values::Text line) {
   const std::string_view bytes = line.bytes();
-  const bool plain = bytes.find_first_of("\",") == std::string_view::npos &&
-                     (bytes.empty() || (!isBlank(bytes.front()) && !isBlank(bytes.back())));
-  if (plain) return line;
+  if (isPlainItem(bytes)) return line;
   std::optional<std::vector<values::Text>> items = splitTextItems(bytes, 1);
   if (!items) return std::nullopt;
   return std::move(items->front());

@@ -1,6 +1,8 @@
 #include "console/output/stream_writer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace console {
 
@@ -18,6 +20,40 @@ std::uint8_t columnAfter(values::Byte b, int column) {
     ++column;
   }
   return static_cast<std::uint8_t>(std::min(column, kLastStreamColumn));
+}
+
+bool isLayoutByte(char c) {
+  return c >= 9 && c <= 13;
+}
+
+// The index of the first byte from 9 to 13 (tab, line feed, vertical tab,
+// form feed, carriage return), or the size when there is none. Most runs
+// have none, so they are read eight bytes at a time: in each byte of the
+// test below, bit 7 is set exactly when the byte is below 128 (~word), at
+// most 13 (141 - low) and at least 9 (low + 119), and no lane carries into
+// the next.
+bool hasLayoutByte(const char* eight) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  constexpr std::uint64_t kLow7 = kOnes * 127;
+  constexpr std::uint64_t kHigh = kOnes * 128;
+  std::uint64_t word;
+  std::memcpy(&word, eight, sizeof word);
+  const std::uint64_t low = word & kLow7;
+  return ((kOnes * (127 + 14) - low) & ~word & (low + kOnes * (127 - 8)) & kHigh) != 0;
+}
+
+// The last eight bytes are read as one word too, overlapping the one before.
+std::size_t firstLayoutByte(std::string_view bytes) {
+  std::size_t at = 0;
+  if (bytes.size() >= 8) {
+    while (at + 8 <= bytes.size() && !hasLayoutByte(bytes.data() + at)) at += 8;
+    if (at + 8 > bytes.size()) {
+      if (!hasLayoutByte(bytes.data() + bytes.size() - 8)) return bytes.size();
+      at = bytes.size() - 8;
+    }
+  }
+  while (at < bytes.size() && !isLayoutByte(bytes[at])) ++at;
+  return at;
 }
 
 }  // namespace
@@ -39,9 +75,7 @@ void StreamWriter::put(values::Byte b) {
 // counting up go out in one write, the others one at a time.
 void StreamWriter::putRun(std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto special =
-        std::find_if(bytes.begin(), bytes.end(), [](char c) { return c >= 9 && c <= 13; });
-    const auto plain = static_cast<std::size_t>(special - bytes.begin());
+    const std::size_t plain = firstLayoutByte(bytes);
     if (plain > 0) {
       output_.write(bytes.substr(0, plain));
       const int column = state_.streamColumn + static_cast<int>(std::min<std::size_t>(plain, 255));
