@@ -11,6 +11,10 @@ constexpr auto kExitLimit = std::chrono::seconds(3);
 
 StandardPrinter::StandardPrinter(std::optional<std::string> spooler,
                                  std::vector<std::string> devices) {
+  choose(std::move(spooler), std::move(devices));
+}
+
+void StandardPrinter::choose(std::optional<std::string> spooler, std::vector<std::string> devices) {
   if (spooler) {
     spooler_ = std::make_unique<SpoolerPrinter>(std::move(*spooler));
     chosen_ = spooler_.get();
@@ -20,8 +24,9 @@ StandardPrinter::StandardPrinter(std::optional<std::string> spooler,
   }
 }
 
-StandardPrinter StandardPrinter::ofThisSystem() {
-  return StandardPrinter(findOnPath("lp"), linePrinterDevices());
+console::Printer& StandardPrinter::chosen() {
+  if (chosen_ == nullptr) choose(findOnPath("lp"), linePrinterDevices());
+  return *chosen_;
 }
 
 void StandardPrinter::finish() {

@@ -1,7 +1,8 @@
 #pragma once
-// The standard printer of this system, chosen once at start: the print
-// spooler when `lp` is on the PATH, otherwise the first line printer device
-// that opens. With neither, every write fails.
+// The standard printer of this system, chosen once, at the first write: the
+// print spooler when `lp` is on the PATH, otherwise the first line printer
+// device that opens. With neither, every write fails. A game that never
+// prints never looks for either.
 //
 //   platform::StandardPrinter printer = platform::StandardPrinter::ofThisSystem();
 //   devices.printer = &printer;
@@ -23,18 +24,25 @@ class StandardPrinter : public console::Printer {
  public:
   // The spooler `lp` at `spooler` when given, else the first of `devices`.
   StandardPrinter(std::optional<std::string> spooler, std::vector<std::string> devices);
-  static StandardPrinter ofThisSystem();
+  static StandardPrinter ofThisSystem() { return StandardPrinter(); }
 
-  bool write(std::string_view bytes) override { return chosen_->write(bytes); }
-  void endJob() override { chosen_->endJob(); }
+  bool write(std::string_view bytes) override { return chosen().write(bytes); }
+  // Before the first write there is no job to end.
+  void endJob() override {
+    if (chosen_ != nullptr) chosen_->endJob();
+  }
   // At exit: gives the spooler a few seconds to take the last jobs, and
   // writes a failure found only now to standard error as one line.
   void finish();
 
  private:
+  StandardPrinter() = default;
+  void choose(std::optional<std::string> spooler, std::vector<std::string> devices);
+  console::Printer& chosen();
+
   std::unique_ptr<SpoolerPrinter> spooler_;
   std::unique_ptr<DevicePrinter> device_;
-  console::Printer* chosen_;
+  console::Printer* chosen_ = nullptr;
 };
 
 }  // namespace platform
