@@ -75,7 +75,8 @@ void Console::applyEnding(PrintEnding ending) {
 // The line end of a printed item goes through putChar, so that the stream
 // gets 13, 10 and the printer copy its line end too.
 void Console::endLine() {
-  putChar(values::Byte{13});
+  if (copiesToPrinter()) copyToPrinter(values::Byte{13});
+  road_->endLine();
 }
 
 void Console::putChar(values::Byte b) {
@@ -104,7 +105,7 @@ void Console::copyEchoedLine(std::string_view line, CallSite site) {
 }
 
 void Console::endEnteredLine() {
-  putChar(values::Byte{13});
+  endLine();
   road_->endEchoedLine();
 }
 

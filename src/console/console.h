@@ -49,6 +49,8 @@ class Console {
   // The fit rule for an item of n bytes: a new line first unless it fits in
   // the rest of the line or the cursor is at column 1.
   void makeRoom(int n);
+  // putChar(13): the line end, to the printer copy too while it is on.
+  void endLine();
 
   // Console output of one byte: into the stream when output is a stream,
   // else the printer copy (when on) and the screen.
@@ -90,7 +92,6 @@ class Console {
   void present() { screenWriter_.present(); }
 
  private:
-  void endLine();
   void applyEnding(PrintEnding ending);
   bool copiesToPrinter() const { return printerCopy_ && state_.printerEcho; }
   void copyToPrinter(values::Byte b);

@@ -30,16 +30,26 @@ constexpr double kFewBelow = 5;
 
 enum class GuessOutcome { valid, giveUp };
 
+// The texts every refused line asks for, made once.
+const Text& askAgainText() {
+  static const Text text = kAskAgain.text();
+  return text;
+}
+const Text& giveUpLine() {
+  static const Text text = giveUpText.text();
+  return text;
+}
+
 // Asks until the line read is the give-up text or a whole number from 1000
 // to 9999; each test converts the line afresh.
 GuessOutcome readGuess(Services& s, GameState& g) {
   for (;;) {
     if (!isEqual(s, g.guessText, Text{})) {
-      s.printText(kAskAgain.text(), PrintEnding::lineEnd);
+      s.printText(askAgainText(), PrintEnding::lineEnd);
     }
     s.printText(Text{}, PrintEnding::lineEnd);
     s.assignText(s.readLine(), g.guessText);
-    if (isEqual(s, g.guessText, giveUpText.text())) {
+    if (isEqual(s, g.guessText, giveUpLine())) {
       return GuessOutcome::giveUp;
     }
     if (!isGreater(s, s.textToNumber(g.guessText), kLowestRefused)) continue;

@@ -1,6 +1,7 @@
 #include "services/services.h"
 
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "values/number_to_text.h"
@@ -83,6 +84,10 @@ int Services::textLength(const Text& text) {
 
 void Services::assignText(const Text& source, Text& destination) {
   values::assignText(source, destination);
+}
+
+void Services::assignText(Text&& source, Text& destination) {
+  values::assignText(std::move(source), destination);
 }
 
 Text Services::trimLeadingBlanks(const Text& text) {

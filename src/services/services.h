@@ -83,6 +83,7 @@ class Services {
   // Texts and numbers.
   int textLength(const Text& text);
   void assignText(const Text& source, Text& destination);
+  void assignText(Text&& source, Text& destination);
   Text trimLeadingBlanks(const Text& text);
   Text substring(const Text& text, int start, int count, Where where = Where::current());
   Text rightPart(const Text& text, int count, Where where = Where::current());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "values/whole_numbers.h"
 
@@ -25,6 +26,10 @@ int textLength(const Text& text) {
 
 void assignText(const Text& source, Text& destination) {
   destination = source;
+}
+
+void assignText(Text&& source, Text& destination) {
+  destination = std::move(source);
 }
 
 Text trimLeadingBlanks(const Text& text) {

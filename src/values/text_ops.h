@@ -21,8 +21,10 @@ struct TextResult {
 // The number of bytes of the text, 0 to 32,767.
 int textLength(const Text& text);
 
-// Makes `destination` hold exactly the bytes of `source`.
+// Makes `destination` hold exactly the bytes of `source`; a text given up
+// (a result just made) is moved instead of copied.
 void assignText(const Text& source, Text& destination);
+void assignText(Text&& source, Text& destination);
 
 // The text without its leading blanks; only the byte 0x20 is a blank.
 Text trimLeadingBlanks(const Text& text);

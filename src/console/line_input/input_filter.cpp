@@ -5,6 +5,13 @@ namespace console {
 namespace {
 constexpr Byte kCarriageReturn = 13;
 constexpr Byte kLineFeed = 10;
+// The index of the first line end in the bytes, or their size.
+std::size_t lineEndIn(std::string_view bytes) {
+  std::size_t end = 0;
+  while (end < bytes.size() && bytes[end] != kCarriageReturn && bytes[end] != kLineFeed) ++end;
+  return end;
+}
+
 }  // namespace
 
 std::optional<Byte> LineEndFilter::readByte() {
@@ -26,18 +33,23 @@ void LineEndFilter::dropWaitingLineFeed() {
 }
 
 std::string_view LineEndFilter::bytesWaiting() {
-  if (afterCarriageReturn_) dropWaitingLineFeed();
-  if (afterCarriageReturn_) return {};
-  const std::string_view bytes = source_.bytesWaiting();
-  std::size_t end = 0;
-  while (end < bytes.size() && bytes[end] != kCarriageReturn && bytes[end] != kLineFeed) ++end;
-  return bytes.substr(0, end);
+  const std::string_view bytes = waitingAfterLineEnd();
+  return bytes.substr(0, lineEndIn(bytes));
 }
 
 std::optional<std::string_view> LineEndFilter::lineWaiting() {
-  const std::string_view line = bytesWaiting();
-  if (line.size() == source_.bytesWaiting().size()) return std::nullopt;
-  return line;
+  const std::string_view bytes = waitingAfterLineEnd();
+  const std::size_t end = lineEndIn(bytes);
+  if (end == bytes.size()) return std::nullopt;
+  return bytes.substr(0, end);
+}
+
+// The source's waiting bytes, once a line feed that may still belong to the
+// last line end has been dropped; nothing while that is not known.
+std::string_view LineEndFilter::waitingAfterLineEnd() {
+  if (afterCarriageReturn_) dropWaitingLineFeed();
+  if (afterCarriageReturn_) return {};
+  return source_.bytesWaiting();
 }
 
 void LineEndFilter::skip(std::size_t count) {

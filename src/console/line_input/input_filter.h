@@ -27,6 +27,7 @@ class LineEndFilter : public ByteInput {
 
  private:
   void dropWaitingLineFeed();
+  std::string_view waitingAfterLineEnd();
 
   ByteInput& source_;
   bool afterCarriageReturn_ = false;  // the last byte taken from the source was 13

@@ -12,17 +12,15 @@ namespace {
 
 using namespace values::literals;
 
-constexpr values::Byte kLineEnd = 13;
-
 void writePrompt(Console& console, const InputRequest& request) {
   console.putChars(request.prompt.bytes());
   if (!request.noQuestionMark) console.putChars("? ");
 }
 
 void refuseLine(Console& console) {
-  console.putChar(kLineEnd);
+  console.endLine();
   console.putChars("Redo from start"_cp866.view());
-  console.putChar(kLineEnd);
+  console.endLine();
 }
 
 bool isBlank(char c) {

@@ -18,6 +18,8 @@ class OutputRoad {
   virtual void put(values::Byte b) = 0;
   // put() of each byte in turn, taking runs of plain bytes in one step.
   virtual void putRun(std::string_view bytes) = 0;
+  // put(13): the line end.
+  virtual void endLine() = 0;
   // The column, from 1, that the fit rule and the print zones count from.
   virtual int column() const = 0;
   // The system's own output ("*Break*", the fatal report, the hold texts).

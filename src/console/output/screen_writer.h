@@ -29,6 +29,7 @@ class ScreenWriter final : public OutputRoad {
 
   void put(values::Byte b) override;
   void putRun(std::string_view bytes) override;
+  void endLine() override { put(values::Byte{13}); }
   int column() const override { return state_.cursorColumn; }
   void writeSystemText(std::string_view bytes) override;
   bool showsEcho() const override { return true; }

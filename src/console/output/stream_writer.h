@@ -19,6 +19,10 @@ class StreamWriter final : public OutputRoad {
 
   void put(values::Byte b) override;
   void putRun(std::string_view bytes) override;
+  void endLine() override {
+    output_.write("\r\n");
+    state_.streamColumn = 1;
+  }
   int column() const override { return state_.streamColumn; }
   // The bytes go unchanged; the stream column is left alone.
   void writeSystemText(std::string_view bytes) override { output_.write(bytes); }
