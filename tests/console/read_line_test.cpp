@@ -76,10 +76,13 @@ TEST(SplitTextItems, SingleItemAgreesWithTheSplit) {
       line.clear();
       for (const std::size_t i : at) line.push_back(kAlphabet[i]);
       const auto split = console::splitTextItems(line, 1);
-      const auto single = console::singleTextItem(values::Text(line));
-      ASSERT_EQ(single.has_value(), split.has_value()) << testing::PrintToString(line);
-      if (single) {
-        ASSERT_EQ(single->bytes(), split->front().bytes()) << testing::PrintToString(line);
+      values::Text single(line);
+      const bool hasItem = console::toSingleTextItem(single);
+      ASSERT_EQ(hasItem, split.has_value()) << testing::PrintToString(line);
+      if (hasItem) {
+        ASSERT_EQ(single.bytes(), split->front().bytes()) << testing::PrintToString(line);
+      } else {
+        ASSERT_EQ(single.bytes(), line) << testing::PrintToString(line);
       }
       std::size_t i = length;
       while (i > 0 && at[i - 1] + 1 == kAlphabet.size()) at[--i] = 0;

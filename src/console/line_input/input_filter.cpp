@@ -52,6 +52,11 @@ std::string_view LineEndFilter::waitingAfterLineEnd() {
   return source_.bytesWaiting();
 }
 
+void LineEndFilter::takeWaitingLine(std::size_t count) {
+  afterCarriageReturn_ = source_.bytesWaiting()[count] == kCarriageReturn;
+  source_.skip(count + 1);
+}
+
 void LineEndFilter::skip(std::size_t count) {
   source_.skip(count);
 }

@@ -23,6 +23,9 @@ class LineEndFilter : public ByteInput {
   // The waiting bytes before a line end that is waiting too: a whole line
   // already read; nothing when its end is still to come.
   std::optional<std::string_view> lineWaiting();
+  // Takes the `count` bytes of the line lineWaiting() gave and its line end,
+  // as that many readByte() calls would.
+  void takeWaitingLine(std::size_t count);
   void skip(std::size_t count) override;
 
  private:

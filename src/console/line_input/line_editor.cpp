@@ -68,10 +68,9 @@ bool LineEditor::takeWaitingLine() {
     return false;
   }
   putCharacters(*line);
-  input_.skip(line->size());
-  const std::optional<KeyEvent> key = input_.readKey();
+  const KeyEvent key = input_.takeWaitingLine(line->size());
   console_.showCursor(false, cursorShape());
-  return handle(*key);
+  return handle(key);
 }
 
 // Redirected bytes already read that type characters join the group as one
@@ -138,7 +137,7 @@ values::Text LineEditor::finish() {
   s.cursorColumn = column;
   copyFinishedLine();
   console_.showCursor(false);
-  return values::Text(state_.line);
+  return values::Text(std::string_view(state_.line));
 }
 
 void LineEditor::breakInput() {

@@ -34,10 +34,18 @@ class LineInput {
   std::optional<std::string_view> lineWaiting() {
     return stream_ ? stream_->lineWaiting() : std::nullopt;
   }
+  // Takes the line lineWaiting() gave, of `count` bytes, and gives its line
+  // end as the key readKey() would give for it.
+  KeyEvent takeWaitingLine(std::size_t count) {
+    stream_->takeWaitingLine(count);
+    return characterKey(kLineEnd);
+  }
   // Called each time the editor finds no key waiting.
   void pollKeyRequests();
 
  private:
+  static constexpr Byte kLineEnd = 13;
+
   ByteOutput* output_;
   KeySource* keys_;
   bool fromStream_;

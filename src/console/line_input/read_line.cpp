@@ -71,12 +71,12 @@ std::optional<std::vector<values::Text>> splitTextItems(std::string_view line, i
   return std::nullopt;
 }
 
-std::optional<values::Text> singleTextItem(values::Text line) {
-  const std::string_view bytes = line.bytes();
-  if (isPlainItem(bytes)) return line;
-  std::optional<std::vector<values::Text>> items = splitTextItems(bytes, 1);
-  if (!items) return std::nullopt;
-  return std::move(items->front());
+bool toSingleTextItem(values::Text& line) {
+  if (isPlainItem(line.bytes())) return true;
+  std::optional<std::vector<values::Text>> items = splitTextItems(line.bytes(), 1);
+  if (!items) return false;
+  line = std::move(items->front());
+  return true;
 }
 
 values::Text readLine(Console& console, LineInput& input, const InputRequest& request,
@@ -85,8 +85,7 @@ values::Text readLine(Console& console, LineInput& input, const InputRequest& re
     writePrompt(console, request);
     values::Text line = editLine(console, input, site);
     if (!request.noLineEnd) console.endEnteredLine();
-    std::optional<values::Text> item = singleTextItem(std::move(line));
-    if (item) return std::move(*item);
+    if (toSingleTextItem(line)) return line;
     refuseLine(console);
   }
 }

@@ -36,9 +36,10 @@ values::Text readLine(Console& console, LineInput& input, const InputRequest& re
 // `count` items.
 std::optional<std::vector<values::Text>> splitTextItems(std::string_view line, int count);
 
-// The single text item of a line, as splitTextItems(line, 1) gives it. A line
-// with no quote, no comma and no blank at either end is its own item and
-// comes back as it is, without splitting.
-std::optional<values::Text> singleTextItem(values::Text line);
+// Makes the line its single text item, as splitTextItems(line, 1) gives it;
+// false, and the line left as it is, when the line does not hold one. A line
+// with no quote, no comma and no blank at either end is its own item and is
+// not split.
+bool toSingleTextItem(values::Text& line);
 
 }  // namespace console

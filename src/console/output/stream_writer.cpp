@@ -26,12 +26,10 @@ bool isLayoutByte(char c) {
   return c >= 9 && c <= 13;
 }
 
-// The index of the first byte from 9 to 13 (tab, line feed, vertical tab,
-// form feed, carriage return), or the size when there is none. Most runs
-// have none, so they are read eight bytes at a time: in each byte of the
-// test below, bit 7 is set exactly when the byte is below 128 (~word), at
-// most 13 (141 - low) and at least 9 (low + 119), and no lane carries into
-// the next.
+// Whether any of the eight bytes at `eight` is from 9 to 13 (tab, line feed,
+// vertical tab, form feed, carriage return). In each byte of the test, bit 7
+// is set exactly when the byte is below 128 (~word), at most 13 (141 - low)
+// and at least 9 (low + 119), and no lane carries into the next.
 bool hasLayoutByte(const char* eight) {
   constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
   constexpr std::uint64_t kLow7 = kOnes * 127;
@@ -42,18 +40,17 @@ bool hasLayoutByte(const char* eight) {
   return ((kOnes * (127 + 14) - low) & ~word & (low + kOnes * (127 - 8)) & kHigh) != 0;
 }
 
-// The last eight bytes are read as one word too, overlapping the one before.
-std::size_t firstLayoutByte(std::string_view bytes) {
-  std::size_t at = 0;
-  if (bytes.size() >= 8) {
-    while (at + 8 <= bytes.size() && !hasLayoutByte(bytes.data() + at)) at += 8;
-    if (at + 8 > bytes.size()) {
-      if (!hasLayoutByte(bytes.data() + bytes.size() - 8)) return bytes.size();
-      at = bytes.size() - 8;
-    }
+// Whether the run has no layout byte. Most runs have none, so they are read
+// eight bytes at a time, the last eight overlapping the word before.
+bool isPlainRun(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  if (n < 8) {
+    return std::none_of(bytes.begin(), bytes.end(), isLayoutByte);
   }
-  while (at < bytes.size() && !isLayoutByte(bytes[at])) ++at;
-  return at;
+  for (std::size_t at = 0; at + 8 < n; at += 8) {
+    if (hasLayoutByte(bytes.data() + at)) return false;
+  }
+  return !hasLayoutByte(bytes.data() + n - 8);
 }
 
 }  // namespace
@@ -71,21 +68,17 @@ void StreamWriter::put(values::Byte b) {
   state_.streamColumn = columnAfter(b, state_.streamColumn);
 }
 
-// A run of bytes into the stream: the bytes that leave streamColumn simply
-// counting up go out in one write, the others one at a time.
+// A run of bytes into the stream. A plain run goes out in one write and
+// moves streamColumn on by its length; any other, byte by byte.
 void StreamWriter::putRun(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const std::size_t plain = firstLayoutByte(bytes);
-    if (plain > 0) {
-      output_.write(bytes.substr(0, plain));
-      const int column = state_.streamColumn + static_cast<int>(std::min<std::size_t>(plain, 255));
-      state_.streamColumn = static_cast<std::uint8_t>(std::min(column, kLastStreamColumn));
-      bytes.remove_prefix(plain);
-    }
-    if (bytes.empty()) break;
-    put(static_cast<values::Byte>(bytes.front()));
-    bytes.remove_prefix(1);
-  }
+  if (!isPlainRun(bytes)) return putEach(bytes);
+  output_.write(bytes);
+  const std::size_t column = state_.streamColumn + std::min<std::size_t>(bytes.size(), 255);
+  state_.streamColumn = static_cast<std::uint8_t>(std::min<std::size_t>(column, kLastStreamColumn));
+}
+
+void StreamWriter::putEach(std::string_view bytes) {
+  for (const char c : bytes) put(static_cast<values::Byte>(c));
 }
 
 // The keyboard echoed the line on the screen: its line ends there as well.

@@ -32,6 +32,8 @@ class StreamWriter final : public OutputRoad {
   void endEchoedLine() override;
 
  private:
+  [[gnu::noinline]] void putEach(std::string_view bytes);
+
   ByteOutput& output_;
   ConsoleState& state_;
   ScreenWriter* echoScreen_;
