@@ -93,13 +93,16 @@ def without_restarts(output):
     return output
 
 
-def best_of(times, command, data):
-    best = None
-    output = b""
+def best_of_both(times, game, floor, data):
+    """The best time and the output of each command, the two run in turn, so
+    that a busy moment of the machine falls on both alike."""
+    best = [None, None]
+    outputs = [b"", b""]
     for _ in range(times):
-        seconds, output = run(command, data)
-        best = seconds if best is None else min(best, seconds)
-    return best, output
+        for i, command in enumerate((game, floor)):
+            seconds, outputs[i] = run(command, data)
+            best[i] = seconds if best[i] is None else min(best[i], seconds)
+    return best[0], outputs[0], best[1], outputs[1]
 
 
 def stream_throughput():
@@ -112,8 +115,7 @@ def stream_throughput():
             with open(path, "wb") as f:
                 f.write(content)
             paths.append(path)
-        game_time, game_out = best_of(5, [GAME], data)
-        floor_time, floor_out = best_of(5, [FLOOR] + paths, data)
+        game_time, game_out, floor_time, floor_out = best_of_both(7, [GAME], [FLOOR] + paths, data)
     same_bytes = without_restarts(game_out) == floor_out
     same = "same bytes" if same_bytes else "OUTPUT DIFFERS"
     ratio = game_time / floor_time
@@ -132,11 +134,11 @@ def stream_startup():
             paths.append(os.path.join(folder, name))
             with open(paths[-1], "wb") as f:
                 f.write(content)
-        game_time, game_out = best_of(40, [GAME], data)
-        floor_time, floor_out = best_of(40, [FLOOR] + paths, data)
+        game_time, game_out, floor_time, floor_out = best_of_both(100, [GAME], [FLOOR] + paths,
+                                                                  data)
     same = without_restarts(game_out) == floor_out
     ratio = game_time / floor_time
-    goal_row("start-up: a game given up at once, best of 40", f"{game_time * 1000:.2f} ms",
+    goal_row("start-up: a game given up at once, best of 100", f"{game_time * 1000:.2f} ms",
              f"{ratio:.2f} x floor ({floor_time * 1000:.2f} ms)", "<= 1.3 x floor",
              ratio <= 1.3 and same)
 
