@@ -90,6 +90,12 @@ class Console {
   void showCursor(bool visible, CursorShape shape = CursorShape::underline);
   // Brings the terminal in line with the screen model, when there is one.
   void present() { screenWriter_.present(); }
+  // Before a read that may wait: present(), unless the machine presents the
+  // frame itself before every wait that blocks, so that one owner decides.
+  void presentBeforeWait() {
+    const Display* display = devices_.display;
+    if (display == nullptr || !display->presentsBeforeWaits()) present();
+  }
 
  private:
   void applyEnding(PrintEnding ending);

@@ -19,6 +19,9 @@ class CodesetOutput : public console::ByteOutput {
   CodesetOutput(console::ByteOutput& target, const StreamCodeset& codeset)
       : target_(target), codeset_(codeset) {}
   void flush() override { target_.flush(); }
+  void setKeysWhileWaiting(std::function<bool()> onKeys) override {
+    target_.setKeysWhileWaiting(std::move(onKeys));
+  }
 
  protected:
   void take(std::string_view bytes) override;

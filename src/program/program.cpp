@@ -38,7 +38,7 @@ class ClosingWait : public services::KeyWaiter {
   void waitForKey(std::int32_t seconds) override {
     if (keys_ == nullptr) return;
     console_.showCursor(false);
-    console_.present();
+    console_.presentBeforeWait();
     console_.devices().output->flush();
     keys_->waitForKey(seconds);
   }

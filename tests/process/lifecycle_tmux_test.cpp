@@ -330,8 +330,10 @@ class FullPipeTmux : public LifecycleTmux {
     if (IsSkipped()) return;
     pipe_.emplace(path("out"));
     ASSERT_TRUE(pipe_->ready()) << "cannot make a full pipe";
-    start(support::gameBinary() + " >" + pipe_->path());
+    start(environment() + support::gameBinary() + " >" + pipe_->path());
   }
+  // Variables set for the game, each followed by a blank.
+  virtual std::string environment() const { return ""; }
   void TearDown() override {
     // A game that did not end would wait for ever: end it here.
     if (!pane_) return;
@@ -360,6 +362,21 @@ TEST_F(FullPipeTmux, TheBreakKeyEndsTheGameWithTheKeysBeforeItKeptInOrder) {
   // The editor took the keys typed before the break: they are echoed.
   EXPECT_EQ(after[0].rfind("12", 0), 0u) << support::TmuxPane::dump(after);
   EXPECT_TRUE(pane_->cursor().visible);
+  expectSettingsAsBefore();
+}
+
+// The same with output in a codeset the player chose, which goes through
+// its own converter on the way to the pipe.
+class FullPipeCodesetTmux : public FullPipeTmux {
+ protected:
+  std::string environment() const override { return "BULLS_AND_COWS_CODESET=UTF-8 "; }
+};
+
+TEST_F(FullPipeCodesetTmux, TheBreakKeyEndsTheGameWithTheKeysBeforeItKeptInOrder) {
+  pane_->type("12");
+  pane_->press("C-c");
+  const PaneRows after = waitForStatus(0);
+  EXPECT_EQ(after[0].rfind("12", 0), 0u) << support::TmuxPane::dump(after);
   expectSettingsAsBefore();
 }
 

@@ -51,8 +51,7 @@ bool LineEditor::readMayWait() {
 void LineEditor::waitForKey() {
   if (!input_.fromStream()) input_.pollKeyRequests();
   if (!silent_) console_.showCursor(true, cursorShape());
-  const Display* display = console_.devices().display;
-  if (display == nullptr || !display->presentsBeforeWaits()) console_.present();
+  console_.presentBeforeWait();
 }
 
 // A redirected line read whole, whose characters make one group that is not
