@@ -1,7 +1,9 @@
 // Whole games fed random redirected input: every run must end, through the
 // normal end, a break or a fatal report, with exit status 0 or 255. Each
-// input is played twice, its bytes taken in runs and one by one, and the two
-// games must write the same bytes and end with the same status.
+// input is played twice, with the lean choices on (its bytes taken in runs,
+// output copied into a small buffer in place) and off (bytes one by one,
+// every write handed on), and the two games must write the same bytes and
+// end with the same status.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +16,28 @@
 
 namespace {
 
+// Keeps what is written. Lending, it lends a room of a few bytes, so that
+// writes are copied in place, and a write that does not fit empties it first.
 struct KeptOutput : console::ByteOutput {
+  explicit KeptOutput(bool lending) : lending_(lending) {
+    if (lending_) lendRoom(room_, room_ + sizeof room_);
+  }
+  void take(std::string_view more) override {
+    spill();
+    bytes.append(more);
+  }
+  void flush() override { spill(); }
+  void spill() {
+    if (!lending_) return;
+    bytes.append(room_, static_cast<std::size_t>(nextInPlace() - room_));
+    lendRoom(room_, room_ + sizeof room_);
+  }
+
   std::string bytes;
-  void take(std::string_view more) override { bytes.append(more); }
-  void flush() override {}
+
+ private:
+  bool lending_;
+  char room_[13];
 };
 
 struct BytesInput : console::ByteInput {
@@ -63,7 +83,7 @@ Game play(const std::uint8_t* data, std::size_t size, bool runs) {
                  hundredths % 100};
   }
   console::Screen screen(80, 25);
-  KeptOutput output;
+  KeptOutput output(runs);
   BytesInput input(data, size, runs);
   NoPrinter printer;
   console::Devices devices;
@@ -73,6 +93,7 @@ Game play(const std::uint8_t* data, std::size_t size, bool runs) {
   devices.printer = &printer;
   devices.clock = &clock;
   const int status = program::startProgram(devices, {}).exitStatus;
+  output.spill();
   return {std::move(output.bytes), status};
 }
 
