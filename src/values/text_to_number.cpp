@@ -268,7 +268,9 @@ std::optional<double> shortDigitsValue(std::string_view bytes) {
   return static_cast<double>(value);
 }
 
-NumberResult textToNumberInFull(const Text& text) {
+// Kept out of line, so that a caller of textToNumber() carries the short
+// path alone.
+[[gnu::noinline]] NumberResult textToNumberInFull(const Text& text) {
   Reader r = windowOf(text);
   return r.peek() == '&' ? readPatternNumber(r) : readDecimalNumber(r);
 }
