@@ -85,10 +85,8 @@ void Console::putChar(values::Byte b) {
 }
 
 // With the printer copy on, each byte goes to the printer before the road
-// takes it; otherwise the road takes the bytes as runs.
-void Console::putChars(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (!copiesToPrinter()) return road_->putRun(bytes);
+// takes it.
+void Console::putEachChar(std::string_view bytes) {
   for (char c : bytes) putChar(static_cast<values::Byte>(c));
 }
 

@@ -55,8 +55,13 @@ class Console {
   // Console output of one byte: into the stream when output is a stream,
   // else the printer copy (when on) and the screen.
   void putChar(values::Byte b);
-  // putChar of each byte in turn, taking runs of plain bytes in one step.
-  void putChars(std::string_view bytes);
+  // putChar of each byte in turn; the road takes them as runs unless the
+  // printer copy needs them one at a time.
+  void putChars(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (copiesToPrinter()) return putEachChar(bytes);
+    road_->putRun(bytes);
+  }
   // The line editor's echo: onto the screen only, as if output were the
   // console and the printer copy off.
   void putCharOnScreen(values::Byte b) { screenWriter_.put(b); }
@@ -100,6 +105,7 @@ class Console {
  private:
   void applyEnding(PrintEnding ending);
   bool copiesToPrinter() const { return printerCopy_ && state_.printerEcho; }
+  void putEachChar(std::string_view bytes);
   void copyToPrinter(values::Byte b);
   int itemColumn() const { return road_->column() - 1; }
 

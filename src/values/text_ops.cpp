@@ -55,8 +55,10 @@ TextResult rightPart(const Text& text, int count) {
 
 Ordering compareTexts(const Text& a, const Text& b) {
   // std::string_view compares through char_traits<char>, which orders bytes
-  // as unsigned char, and treats a prefix as the lesser.
-  return orderOf(a.bytes(), b.bytes());
+  // as unsigned char, and treats a prefix as the lesser; once.
+  const int order = a.bytes().compare(b.bytes());
+  if (order < 0) return Ordering::less;
+  return order > 0 ? Ordering::greater : Ordering::equal;
 }
 
 double wholePart(double x) {
