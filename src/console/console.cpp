@@ -72,8 +72,8 @@ void Console::applyEnding(PrintEnding ending) {
   }
 }
 
-// The line end of a printed item goes through putChar, so that the stream
-// gets 13, 10 and the printer copy its line end too.
+// A line end is putChar(13) in one step: the printer copy gets its line end
+// while it is on, and the road ends its line (13, 10 on the stream).
 void Console::endLine() {
   if (copiesToPrinter()) copyToPrinter(values::Byte{13});
   road_->endLine();

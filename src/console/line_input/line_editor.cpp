@@ -56,8 +56,9 @@ void LineEditor::waitForKey() {
 
 // A redirected line read whole, whose characters make one group that is not
 // full, is taken with its line end in one step: the same as taking the group
-// as a run and then the line end as a key, since a group put before it is
-// full would present first. True when that key ends the line.
+// as a run and then the line end as a key. A full group is left to the loop,
+// which puts it and presents before it reads on. True when the key ends the
+// line.
 bool LineEditor::takeWaitingLine() {
   if (!state_.group.empty()) return false;
   const std::optional<std::string_view> line = input_.lineWaiting();
