@@ -5,7 +5,7 @@ namespace platform {
 void CodesetOutput::take(std::string_view bytes) {
   converted_.clear();
   for (const char c : bytes) converted_ += codeset_.written(static_cast<values::Byte>(c));
-  target_.write(converted_);
+  target().write(converted_);
 }
 
 // ASCII and the control bytes go straight through; a byte above 127 waits

@@ -9,25 +9,21 @@
 
 #include "console/devices.h"
 #include "platform/fd_streams.h"
+#include "platform/output_filter.h"
 #include "platform/stream_codeset.h"
 
 namespace platform {
 
 // Writes each code page 866 byte as the codeset has its character.
-class CodesetOutput : public console::ByteOutput {
+class CodesetOutput : public OutputFilter {
  public:
   CodesetOutput(console::ByteOutput& target, const StreamCodeset& codeset)
-      : target_(target), codeset_(codeset) {}
-  void flush() override { target_.flush(); }
-  void setKeysWhileWaiting(std::function<bool()> onKeys) override {
-    target_.setKeysWhileWaiting(std::move(onKeys));
-  }
+      : OutputFilter(target), codeset_(codeset) {}
 
  protected:
   void take(std::string_view bytes) override;
 
  private:
-  console::ByteOutput& target_;
   const StreamCodeset& codeset_;
   std::string converted_;  // reused for each write
 };

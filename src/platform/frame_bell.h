@@ -6,25 +6,20 @@
 
 #include <string_view>
 
-#include "console/devices.h"
+#include "platform/output_filter.h"
 #include "platform/renderer.h"
 
 namespace platform {
 
-class FrameBell : public console::ByteOutput {
+class FrameBell : public OutputFilter {
  public:
   FrameBell(console::ByteOutput& target, Renderer& renderer)
-      : target_(target), renderer_(renderer) {}
-  void flush() override { target_.flush(); }
-  void setKeysWhileWaiting(std::function<bool()> onKeys) override {
-    target_.setKeysWhileWaiting(std::move(onKeys));
-  }
+      : OutputFilter(target), renderer_(renderer) {}
 
  protected:
   void take(std::string_view bytes) override;
 
  private:
-  console::ByteOutput& target_;
   Renderer& renderer_;
 };
 
