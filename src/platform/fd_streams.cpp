@@ -46,8 +46,8 @@ FdOutput::~FdOutput() {
 // A write the buffer has no room for: the buffer goes out first, then the
 // bytes go into it, or straight out when they would fill it.
 void FdOutput::take(std::string_view bytes) {
-  if (closed_) return;
   flush();
+  if (closed_) return;
   if (bytes.size() >= kBuffer) {
     writeOut(bytes);
   } else {
@@ -58,8 +58,10 @@ void FdOutput::take(std::string_view bytes) {
 // Once closed, the buffer lends no room, so every write comes to take() and
 // is dropped there.
 void FdOutput::flush() {
-  const auto used = static_cast<size_t>(nextInPlace() - buffer_);
-  if (!closed_ && used > 0) writeOut(std::string_view(buffer_, used));
+  if (!closed_) {
+    const auto used = static_cast<size_t>(nextInPlace() - buffer_);
+    if (used > 0) writeOut(std::string_view(buffer_, used));
+  }
   if (closed_) {
     lendRoom(nullptr, nullptr);
   } else {
