@@ -322,18 +322,18 @@ TEST_F(LifecycleTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
 
 // Output to a full pipe that nobody reads, with the keyboard on the
 // terminal: the game waits in its first write, and keys typed meanwhile
-// still reach it.
-class FullPipeTmux : public LifecycleTmux {
+// still reach it. The parameter is set in the game's environment: nothing,
+// or a codeset the player chose, whose converter stands between the
+// console and the pipe.
+class FullPipeTmux : public LifecycleTmux, public testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     LifecycleTmux::SetUp();
     if (IsSkipped()) return;
     pipe_.emplace(path("out"));
     ASSERT_TRUE(pipe_->ready()) << "cannot make a full pipe";
-    start(environment() + support::gameBinary() + " >" + pipe_->path());
+    start(GetParam() + support::gameBinary() + " >" + pipe_->path());
   }
-  // Variables set for the game, each followed by a blank.
-  virtual std::string environment() const { return ""; }
   void TearDown() override {
     // A game that did not end would wait for ever: end it here.
     if (!pane_) return;
@@ -355,7 +355,7 @@ class FullPipeTmux : public LifecycleTmux {
   std::optional<support::FullPipe> pipe_;
 };
 
-TEST_F(FullPipeTmux, TheBreakKeyEndsTheGameWithTheKeysBeforeItKeptInOrder) {
+TEST_P(FullPipeTmux, TheBreakKeyEndsTheGameWithTheKeysBeforeItKeptInOrder) {
   pane_->type("12");
   pane_->press("C-c");
   const PaneRows after = waitForStatus(0);
@@ -365,22 +365,7 @@ TEST_F(FullPipeTmux, TheBreakKeyEndsTheGameWithTheKeysBeforeItKeptInOrder) {
   expectSettingsAsBefore();
 }
 
-// The same with output in a codeset the player chose, which goes through
-// its own converter on the way to the pipe.
-class FullPipeCodesetTmux : public FullPipeTmux {
- protected:
-  std::string environment() const override { return "BULLS_AND_COWS_CODESET=UTF-8 "; }
-};
-
-TEST_F(FullPipeCodesetTmux, TheBreakKeyEndsTheGameWithTheKeysBeforeItKeptInOrder) {
-  pane_->type("12");
-  pane_->press("C-c");
-  const PaneRows after = waitForStatus(0);
-  EXPECT_EQ(after[0].rfind("12", 0), 0u) << support::TmuxPane::dump(after);
-  expectSettingsAsBefore();
-}
-
-TEST_F(FullPipeTmux, ASignalEndsTheGameAfterKeysWereTaken) {
+TEST_P(FullPipeTmux, ASignalEndsTheGameAfterKeysWereTaken) {
   pane_->type("12");
   std::this_thread::sleep_for(milliseconds(200));
   signalGame(SIGTERM);
@@ -388,6 +373,13 @@ TEST_F(FullPipeTmux, ASignalEndsTheGameAfterKeysWereTaken) {
   EXPECT_TRUE(pane_->cursor().visible);
   expectSettingsAsBefore();
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, FullPipeTmux,
+                         testing::Values(std::string(),
+                                         std::string("BULLS_AND_COWS_CODESET=UTF-8 ")),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                           return std::string(param.param.empty() ? "InCodePage866" : "InUtf8");
+                         });
 
 // A terminal type without cursor addressing cannot show the game: when the
 // game would draw on it, it says so and leaves the terminal alone; with
