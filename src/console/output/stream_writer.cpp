@@ -59,12 +59,9 @@ StreamWriter::StreamWriter(ByteOutput& output, ConsoleState& state, ScreenWriter
     : output_(output), state_(state), echoScreen_(echoScreen) {}
 
 void StreamWriter::put(values::Byte b) {
-  if (b == 13 || b == 10) {
-    output_.write("\r\n");
-  } else {
-    const char c = static_cast<char>(b);
-    output_.write(std::string_view(&c, 1));
-  }
+  if (b == 13 || b == 10) return endLine();
+  const char c = static_cast<char>(b);
+  output_.write(std::string_view(&c, 1));
   state_.streamColumn = columnAfter(b, state_.streamColumn);
 }
 
