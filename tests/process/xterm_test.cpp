@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "support/game_under_x.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
 #include "support/x_terminal.h"
@@ -20,33 +19,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-class XtermUnderX : public testing::Test {
+class XtermUnderX : public support::GameUnderX<support::TerminalKind::xterm> {
  protected:
-  void SetUp() override {
-    const support::XTestVerdict verdict =
-        support::xTestVerdict(support::XTerminal::missing(support::TerminalKind::xterm));
-    if (verdict.fail) FAIL() << verdict.reason;
-    if (!verdict.reason.empty()) GTEST_SKIP() << verdict.reason;
-    xterm_.emplace(support::TerminalKind::xterm);
-    if (!xterm_->ready()) FAIL() << "xterm did not start";
-  }
-
-  std::string path(const std::string& name) const { return xterm_->path(name); }
-
-  // Writes the script that runs the game at midnight (its secret is then
-  // 7641), recording the terminal's settings before and after it and its
-  // exit status, and types its name at the shell.
-  void startGame() {
-    std::ofstream(path("play")) << "stty -g >before\n"
-                                << "TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "
-                                   "'2026-12-22 00:00:00' "
-                                << support::gameBinary() << "\n"
-                                << "echo $? >status\n"
-                                << "stty -g >after\n";
-    xterm_->typeLine("sh play");
-  }
-
-  std::string log() const { return xterm_->received(); }
+  std::string log() const { return terminal().received(); }
 
   // Polls xterm's log until it holds the text.
   bool waitForLog(const std::string& text, milliseconds limit = milliseconds(10000)) const {
@@ -58,23 +33,21 @@ class XtermUnderX : public testing::Test {
     ADD_FAILURE() << "xterm was never sent \"" << text << "\"; it was sent:\n" << log();
     return false;
   }
-
-  std::optional<support::XTerminal> xterm_;
 };
 
 TEST_F(XtermUnderX, AGameTypedAtTheKeyboardEndsWellAndLeavesTheTerminalAsBefore) {
-  startGame();
+  typePlay();
   ASSERT_TRUE(waitForLog("Отгадайте строку"));
-  xterm_->typeLine("1234");
+  terminal().typeLine("1234");
   ASSERT_TRUE(waitForLog("Коровы: 2"));
-  xterm_->typeLine("7641");
+  terminal().typeLine("7641");
   ASSERT_TRUE(waitForLog("Вы угадали за 2 хода"));
   // The "e" ends the final wait and is left for the shell, which then runs
   // "echo kept".
-  xterm_->type("e");
-  EXPECT_EQ(xterm_->waitForFile("status"), "0\n");
-  xterm_->typeLine("cho kept >kept");
-  EXPECT_EQ(xterm_->waitForFile("kept"), "kept\n");
+  terminal().type("e");
+  EXPECT_EQ(terminal().waitForFile("status"), "0\n");
+  terminal().typeLine("cho kept >kept");
+  EXPECT_EQ(terminal().waitForFile("kept"), "kept\n");
   const std::string before = support::fileText(path("before"));
   EXPECT_FALSE(before.empty());
   EXPECT_EQ(support::fileText(path("after")), before) << "stty -g before and after";
