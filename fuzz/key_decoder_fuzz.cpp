@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/codeset.h"
-#include "platform/key_decoder.h"
+#include "platform/keys/key_decoder.h"
+#include "platform/streams/codeset.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "console/devices.h"
-#include "platform/codeset_streams.h"
-#include "platform/fd_streams.h"
-#include "platform/frame_bell.h"
 #include "platform/local_clock.h"
+#include "platform/printer/standard_printer.h"
 #include "platform/process.h"
 #include "platform/signals.h"
-#include "platform/standard_printer.h"
+#include "platform/streams/fd_streams.h"
+#include "platform/streams/standard_streams.h"
+#include "platform/terminal/frame_bell.h"
 #include "platform/terminal_platform.h"
 #include "program/command_line.h"
 #include "program/program.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/fd_streams.h"
 #include "platform/signals.h"
+#include "platform/streams/fd_streams.h"
 
 namespace platform {
 TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {

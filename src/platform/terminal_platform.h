@@ -22,12 +22,12 @@
 
 #include "console/devices.h"
 #include "console/output/screen.h"
-#include "platform/codeset.h"
-#include "platform/renderer.h"
+#include "platform/keys/tty_keyboard.h"
 #include "platform/signal_descriptor.h"
-#include "platform/terminal.h"
-#include "platform/terminfo_caps.h"
-#include "platform/tty_keyboard.h"
+#include "platform/streams/codeset.h"
+#include "platform/terminal/renderer.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo_caps.h"
 #include "platform/waiter.h"
 
 namespace platform {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/line_input/input_filter.h"
 #include "console/line_input/line_editor.h"
+#include "console/line_input/line_end_filter.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
 

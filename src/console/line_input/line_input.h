@@ -8,7 +8,7 @@
 
 #include "console/devices.h"
 #include "console/keys/key_event.h"
-#include "console/line_input/input_filter.h"
+#include "console/line_input/line_end_filter.h"
 
 namespace console {
 

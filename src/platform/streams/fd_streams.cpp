@@ -1,0 +1,129 @@
+#include "platform/streams/fd_streams.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+// Each piece goes out only once the descriptor has room for it, so that the
+// wait happens in the waiter. A piece is at most a pipe's atomic size, which
+// a writable pipe takes whole.
+Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
+                 const std::function<bool()>& onKeys) {
+  if (!onKeys && waiter.onlySleeps()) return writeAll(fd, bytes) ? Written::all : Written::refused;
+  while (!bytes.empty()) {
+    if (waiter.wait(fd, POLLOUT, std::nullopt, onKeys) == Waiter::Woken::givenUp) {
+      return Written::givenUp;
+    }
+    const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return Written::refused;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return Written::all;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+FdOutput::~FdOutput() {
+  flush();
+}
+
+// A write the buffer has no room for: the buffer goes out first, then the
+// bytes go into it, or straight out when they would fill it.
+void FdOutput::take(std::string_view bytes) {
+  flush();
+  if (closed_) return;
+  if (bytes.size() >= kBuffer) {
+    writeOut(bytes);
+  } else {
+    write(bytes);
+  }
+}
+
+// Once closed, the buffer lends no room, so every write comes to take() and
+// is dropped there.
+void FdOutput::flush() {
+  if (!closed_) {
+    const auto used = static_cast<size_t>(nextInPlace() - buffer_);
+    if (used > 0) writeOut(std::string_view(buffer_, used));
+  }
+  if (closed_) {
+    lendRoom(nullptr, nullptr);
+  } else {
+    lendRoom(buffer_, buffer_ + kBuffer);
+  }
+}
+
+// A write given up for the keyboard drops the rest for good: the reader is
+// not coming, and neither the flush at exit nor a signal may wait for it.
+bool FdOutput::writeOut(std::string_view bytes) {
+  static const std::function<bool()> noKeys;
+  const bool keys = keyboardFd_ >= 0 && onKeys_;
+  const Written written = writeAll(waiter_, fd_, bytes, keys ? onKeys_ : noKeys);
+  if (written == Written::all) return true;
+  closed_ = written == Written::givenUp || errno == EPIPE;
+  return false;
+}
+
+std::optional<console::Byte> FdInput::readByte() {
+  if (used_ == filled_) {
+    if (ended_) return std::nullopt;
+    // Output waits for the moment a read would wait: whoever feeds the
+    // input then sees every prompt before the game waits for its answer,
+    // and input that is already there (a file, lines typed ahead into a
+    // pipe) costs no write of its own.
+    const bool mayWait = !readNeverWaits();
+    if (mayWait && flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
+    // A read of a pipe could block for ever; the waiter serves signals.
+    if (mayWait && !waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
+    ssize_t n;
+    do {
+      n = ::read(fd_, block_, kBlock);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      ended_ = true;
+      return std::nullopt;
+    }
+    used_ = 0;
+    filled_ = static_cast<size_t>(n);
+  }
+  return block_[used_++];
+}
+
+// A regular file is always ready, so neither the flush nor the waiter need
+// ask the system before each read of it.
+bool FdInput::readNeverWaits() {
+  if (regularFile_ < 0) {
+    struct stat status {};
+    regularFile_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+  }
+  return regularFile_ == 1;
+}
+
+bool FdInput::inputReady() const {
+  pollfd fds[1] = {{fd_, POLLIN, 0}};
+  return ::poll(fds, 1, 0) > 0;
+}
+
+void FdInput::giveBack(size_t held) {
+  const size_t unused = filled_ - used_ + held;
+  if (unused == 0) return;
+  if (::lseek(fd_, -static_cast<off_t>(unused), SEEK_CUR) >= 0) used_ = filled_;
+}
+
+}  // namespace platform

@@ -1,0 +1,479 @@
+// clang-format off
+// The renderer's frames. Every sequence it sends comes from the terminal's
+// capabilities; one the terminal lacks is never sent, and a move it lacks is
+// made another way. The capabilities, with their xterm form:
+//
+//   capability         what it does                        xterm form
+//   clear              clear the screen, cursor home       ESC [ H ESC [ 2 J
+//   el                 blank to the end of the row         ESC [ K
+//   cup                cursor to row r, column c           ESC [ r ; c H
+//   home               cursor to row 1, column 1           ESC [ H
+//   cr                 cursor to column 1                  CR
+//   cuu1               one cell up                         ESC [ A
+//   cud1               one cell down                       LF
+//   cuf1               one cell right                      ESC [ C
+//   cub1               one cell left                       BS
+//   cuu cud            n cells up, down                    ESC [ n A, ESC [ n B
+//   cuf cub            n cells right, left                 ESC [ n C, ESC [ n D
+//   hpa                cursor to column c                  ESC [ c G
+//   vpa                cursor to row r                     ESC [ r d
+//   civis              hide the cursor                     ESC [ ? 25 l
+//   cnorm              show the cursor                     ESC [ ? 12 l ESC [ ? 25 h
+//   Ss                 cursor shape n: 4 underline,        ESC [ n SP q
+//                      2 block, 0 the terminal's own
+//   sgr0               attribute 7, the default colours    ESC [ m
+//   sgr0 setaf setab   any other attribute: sgr0, then     ESC [ m ESC [ 3f m ESC [ 4b m
+//                      its foreground (8 to 15 for a       (ESC [ 9f m for a bright one)
+//                      bright one where the terminal has
+//                      16 colours) and its background
+//   ind                the whole screen up one row,        LF
+//                      sent at the bottom row
+//   (the bell)         at the end of a frame, once for     BEL
+//                      each ring
+//
+// Then the cells' characters, in the terminal's codeset.
+//
+// Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin; on
+// the Linux console the cursor size ESC [ ? 2 c (underline) or ESC [ ? 4 c
+// (half block) is sent after cnorm, which puts the console's own size back.
+//
+// clear is sent once, in the first frame; a later repaint (after a resize or
+// a stop) rewrites every row and blanks its rest with el, since a terminal
+// may keep the rows a clear wipes (tmux's scroll-on-clear) and they would
+// reach its scrollback twice.
+//
+// Where the terminal is the model's size, every row that left the top of the
+// model since the last frame is handed to the terminal's scrollback in turn:
+// drawn on row 1, then the whole screen scrolled with ind at the bottom row
+// (blanked first, so the row the scroll brings up is blank). The difference
+// follows as usual.
+//
+// LF is sent as a move only where it cannot scroll (above the last row); it
+// scrolls as ind and at finish(), where the scroll is meant. Output
+// post-processing is off in raw mode, so LF moves straight down. After
+// writing the last column the terminal holds a pending wrap, which terminals
+// resolve differently for relative moves; from there the renderer moves only
+// with CR or an absolute move.
+// clang-format on
+
+#include "platform/terminal/renderer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/streams/fd_streams.h"
+
+namespace platform {
+namespace {
+
+using console::Byte;
+using console::Cell;
+using console::CursorShape;
+
+constexpr int kUnderlineShape = 4;
+constexpr int kBlockShape = 2;
+constexpr int kTerminalShape = 0;
+
+// ANSI colour numbers of the console's colours 0 to 7 (blue and red, cyan
+// and brown swap places).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The Linux console's cursor sizes.
+constexpr int kLinuxUnderline = 2;
+constexpr int kLinuxHalfBlock = 4;
+
+// The colours with the bright bit take the upper eight where the terminal
+// has them.
+constexpr int kBrightColours = 16;
+
+std::string repeated(const std::string& step, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += step;
+  return out;
+}
+
+// A move that may be impossible (the terminal lacks its capability).
+using Move = std::optional<std::string>;
+
+Move shorter(const Move& a, const Move& b) {
+  if (!a) return b;
+  return b && b->size() < a->size() ? b : a;
+}
+
+Move joined(const Move& a, const Move& b) {
+  if (!a || !b) return std::nullopt;
+  return *a + *b;
+}
+
+bool isBlank(const Cell& cell) {
+  return cell == Cell{};
+}
+
+}  // namespace
+
+Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset,
+                   const TermCaps& caps, Waiter* waiter)
+    : screen_(screen),
+      fd_(fd),
+      caps_(caps),
+      terminalColumns_(screen.width()),
+      terminalRows_(screen.rows()),
+      shown_(static_cast<size_t>(screen.width() * screen.rows())),
+      rowKnown_(static_cast<size_t>(screen.rows()), false),
+      scrollsTaken_(screen.rowsScrolledOff()),
+      waiter_(waiter != nullptr ? *waiter : ownWaiter_) {
+  for (int b = 0; b < 256; ++b)
+    glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
+}
+
+void Renderer::present() {
+  const console::ScreenCursor& cursor = screen_.cursor();
+  buildFrame(CursorTarget{cursor.at, cursor.visible,
+                          cursor.shape == CursorShape::block ? kBlockShape : kUnderlineShape});
+  send();
+}
+
+void Renderer::repaintAll() {
+  forgetTerminal();
+  present();
+}
+
+void Renderer::setTerminalSize(int columns, int rows) {
+  if (columns < 1 || rows < 1) return;
+  terminalColumns_ = columns;
+  terminalRows_ = rows;
+  forgetTerminal();
+}
+
+void Renderer::finish(int row, int column) {
+  const bool fullRow = column > screen_.width();
+  buildFrame(CursorTarget{{row, fullRow ? 1 : column}, true, kTerminalShape});
+  if (fullRow) {
+    // Column 1 of the next row; on the terminal's last row LF scrolls it.
+    if (cursor_.at.row < terminalRows_) {
+      reach(cursor_.at.row + 1, 1);
+    } else {
+      setAttribute(console::kDefaultAttribute);
+      frame_ += "\n";
+      shiftShownUp();
+    }
+  }
+  setAttribute(console::kDefaultAttribute);
+  send();
+}
+
+std::string Renderer::exitSequence() const {
+  std::string out = caps_.showCursor;
+  if (caps_.cursorSize.empty()) out += shapeSequence(kTerminalShape);
+  return out + caps_.resetAttributes;
+}
+
+void Renderer::buildFrame(const CursorTarget& target) {
+  frame_.clear();
+  if (!started_) startOver();
+  if (!target.visible && cursorVisible_ != false) {
+    frame_ += caps_.hideCursor;
+    cursorVisible_ = false;
+  }
+  scrollOutLeftRows();
+  if (!belowModelKnown_) blankBelowModel();
+  for (int row = 1; row <= visibleRows(); ++row) drawRow(row, screen_.row(row));
+  if (target.visible) placeCursor(target);
+}
+
+// The first frame: the terminal's content is unknown, so clear it; from then
+// on it shows a blank model with the cursor at home.
+void Renderer::startOver() {
+  frame_ += caps_.resetAttributes + caps_.clear;
+  attribute_ = console::kDefaultAttribute;
+  std::fill(shown_.begin(), shown_.end(), Cell{});
+  std::fill(rowKnown_.begin(), rowKnown_.end(), true);
+  belowModelKnown_ = true;
+  cursor_ = TerminalCursor{{1, 1}, true, false};
+  cursorVisible_.reset();
+  cursorShape_.reset();
+  started_ = true;
+}
+
+// After a resize or a stop nothing the terminal shows is known: every row is
+// written whole at the next frame, and every move is absolute.
+void Renderer::forgetTerminal() {
+  std::fill(rowKnown_.begin(), rowKnown_.end(), false);
+  belowModelKnown_ = false;
+  cursor_ = TerminalCursor{};
+  attribute_.reset();
+  cursorVisible_.reset();
+  cursorShape_.reset();
+}
+
+// Hands each row that left the top of the model since the last frame to the
+// terminal's scrollback, where the terminal is the model's size; elsewhere
+// they are dropped, and the difference brings the rows in line.
+void Renderer::scrollOutLeftRows() {
+  const std::uint64_t total = screen_.rowsScrolledOff();
+  const auto kept = static_cast<std::uint64_t>(screen_.scrollRecordSize());
+  std::uint64_t next = std::max(scrollsTaken_ + 1, total > kept ? total - kept + 1 : 1);
+  scrollsTaken_ = total;
+  if (caps_.scrollForward.empty() || terminalRows_ != screen_.rows() ||
+      terminalColumns_ != screen_.width()) {
+    return;
+  }
+  for (; next <= total; ++next) scrollOut(screen_.scrolledOffRow(next));
+}
+
+// Row 1 shows `cells`, then the whole screen moves up one row and the bottom
+// row comes up blank with the default colours.
+void Renderer::scrollOut(std::span<const Cell> cells) {
+  drawRow(1, cells);
+  setAttribute(console::kDefaultAttribute);
+  const int bottom = terminalRows_;
+  const bool bottomBlank = rowIsBlank(bottom);
+  reach(bottom, bottomBlank && cursor_.known && !cursor_.pendingWrap ? cursor_.at.column : 1);
+  if (!bottomBlank) {
+    frame_ += caps_.clearToEol;
+    for (int column = 1; column <= screen_.width(); ++column) shown(bottom, column) = Cell{};
+  }
+  frame_ += caps_.scrollForward;
+  shiftShownUp();
+}
+
+bool Renderer::rowIsBlank(int row) const {
+  if (!rowKnown_[static_cast<size_t>(row - 1)]) return false;
+  for (int column = 1; column <= screen_.width(); ++column) {
+    if (!isBlank(shown(row, column))) return false;
+  }
+  return true;
+}
+
+// What the terminal shows after its screen moved up one row: the model-sized
+// rows move up, and the last comes up blank.
+void Renderer::shiftShownUp() {
+  const auto width = static_cast<long>(screen_.width());
+  std::move(shown_.begin() + width, shown_.end(), shown_.begin());
+  std::fill(shown_.end() - width, shown_.end(), Cell{});
+  std::move(rowKnown_.begin() + 1, rowKnown_.end(), rowKnown_.begin());
+  rowKnown_.back() = true;
+}
+
+// Blanks the terminal's rows below the model, where it has more.
+void Renderer::blankBelowModel() {
+  for (int row = screen_.rows() + 1; row <= terminalRows_; ++row) {
+    reach(row, 1);
+    setAttribute(console::kDefaultAttribute);
+    frame_ += caps_.clearToEol;
+  }
+  belowModelKnown_ = true;
+}
+
+void Renderer::drawRow(int row, std::span<const Cell> cells) {
+  if (!rowKnown_[static_cast<size_t>(row - 1)]) return rewriteRow(row, cells);
+  const int columns = visibleColumns();
+  int lastChanged = 0;
+  for (int column = columns; column >= 1 && lastChanged == 0; --column) {
+    if (cells[column - 1] != shown(row, column)) lastChanged = column;
+  }
+  int blankFrom = columns + 1;  // the model is blank from here to the row's end
+  while (blankFrom > 1 && isBlank(cells[blankFrom - 2])) --blankFrom;
+  for (int column = 1; column <= lastChanged; ++column) {
+    if (cells[column - 1] == shown(row, column)) continue;
+    if (column >= blankFrom && eraseRestOfRow(row, column, lastChanged)) return;
+    reach(row, column);
+    put(row, column, cells[column - 1]);
+  }
+}
+
+// A row whose content on the terminal is unknown: its cells up to the last
+// that is not blank, then one erase of the rest of the terminal's row.
+void Renderer::rewriteRow(int row, std::span<const Cell> cells) {
+  const int columns = visibleColumns();
+  int end = columns;
+  while (end >= 1 && isBlank(cells[end - 1])) --end;
+  for (int column = 1; column <= end; ++column) {
+    reach(row, column);
+    put(row, column, cells[column - 1]);
+  }
+  for (int column = end + 1; column <= columns; ++column) shown(row, column) = Cell{};
+  if (end < terminalColumns_) {
+    reach(row, end + 1);
+    setAttribute(console::kDefaultAttribute);
+    frame_ += caps_.clearToEol;
+  }
+  rowKnown_[static_cast<size_t>(row - 1)] = true;
+}
+
+// Blanks the row from `column` on, where the model is blank to its end, with
+// one erase when that is shorter than writing the blanks.
+bool Renderer::eraseRestOfRow(int row, int column, int lastChanged) {
+  if (caps_.clearToEol.empty()) return false;
+  if (lastChanged - column + 1 <= static_cast<int>(caps_.clearToEol.size())) return false;
+  reach(row, column);
+  setAttribute(console::kDefaultAttribute);
+  frame_ += caps_.clearToEol;
+  for (int c = column; c <= visibleColumns(); ++c) shown(row, c) = Cell{};
+  return true;
+}
+
+// Brings the terminal's cursor to (row, column): by writing again the cells
+// in between when that is shorter, otherwise by the cheapest move.
+void Renderer::reach(int row, int column) {
+  if (cursor_.known && !cursor_.pendingWrap && cursor_.at.row == row &&
+      cursor_.at.column < column) {
+    const std::string move = cheapestMove(row, column);
+    const auto rewrite = rewriteCost(row, cursor_.at.column, column);
+    if (rewrite && *rewrite <= move.size()) {
+      while (cursor_.at.column < column) put(row, cursor_.at.column, shown(row, cursor_.at.column));
+      return;
+    }
+    frame_ += move;
+  } else {
+    frame_ += cheapestMove(row, column);
+  }
+  cursor_ = TerminalCursor{{row, column}, true, false};
+}
+
+// The bytes that write the unchanged cells from..to-1 again, when they all
+// have the current attribute.
+std::optional<size_t> Renderer::rewriteCost(int row, int from, int to) const {
+  size_t bytes = 0;
+  for (int column = from; column < to; ++column) {
+    const Cell& cell = shown(row, column);
+    if (cell.attribute != attribute_) return std::nullopt;
+    bytes += glyphs_[cell.character].size();
+  }
+  return bytes;
+}
+
+void Renderer::put(int row, int column, Cell cell) {
+  setAttribute(cell.attribute);
+  frame_ += glyphs_[cell.character];
+  shown(row, column) = cell;
+  if (column < terminalColumns_) {
+    cursor_ = TerminalCursor{{row, column + 1}, true, false};
+  } else {
+    cursor_ = TerminalCursor{{row, column}, true, true};
+  }
+}
+
+void Renderer::placeCursor(const CursorTarget& target) {
+  const int row = std::clamp(target.at.row, 1, visibleRows());
+  const int column = std::clamp(target.at.column, 1, visibleColumns());
+  if (!cursor_.known || cursor_.pendingWrap || cursor_.at.row != row ||
+      cursor_.at.column != column) {
+    reach(row, column);
+  }
+  if (cursorVisible_ != true) {
+    frame_ += caps_.showCursor;
+    cursorVisible_ = true;
+    // The Linux console's cnorm puts its own cursor size back.
+    if (!caps_.cursorSize.empty()) cursorShape_ = kTerminalShape;
+  }
+  if (cursorShape_ != target.shape) {
+    frame_ += shapeSequence(target.shape);
+    cursorShape_ = target.shape;
+  }
+}
+
+// The sequence that gives the cursor `shape`; nothing where the terminal
+// cannot change it.
+std::string Renderer::shapeSequence(int shape) const {
+  if (!caps_.cursorShape.empty()) return caps_.expand(caps_.cursorShape, shape);
+  if (caps_.cursorSize.empty()) return {};
+  if (shape == kTerminalShape) return caps_.showCursor;
+  return caps_.expand(caps_.cursorSize, shape == kBlockShape ? kLinuxHalfBlock : kLinuxUnderline);
+}
+
+void Renderer::setAttribute(Byte attribute) {
+  if (attribute_ == attribute) return;
+  frame_ += attributeSequence(attribute);
+  attribute_ = attribute;
+}
+
+// Everything off, then the attribute's colours (where the terminal has
+// colours).
+std::string Renderer::attributeSequence(Byte attribute) const {
+  std::string out = caps_.resetAttributes;
+  if (attribute == console::kDefaultAttribute) return out;
+  int foreground = kAnsiColour[attribute & 7];
+  if ((attribute & 8) != 0 && caps_.colours >= kBrightColours) foreground += 8;
+  out += caps_.expand(caps_.foreground, foreground);
+  return out + caps_.expand(caps_.background, kAnsiColour[(attribute >> 4) & 7]);
+}
+
+std::string Renderer::cheapestMove(int row, int column) const {
+  Move best = row == 1 && column == 1 && !caps_.home.empty()
+                  ? Move(caps_.home)
+                  : withParameters(caps_.moveTo, row - 1, column - 1);
+  if (cursor_.known && !cursor_.pendingWrap) {
+    if (cursor_.at.row == row && cursor_.at.column == column) return {};
+    best =
+        shorter(best, joined(vertical(cursor_.at.row, row), horizontal(cursor_.at.column, column)));
+  }
+  if (cursor_.known && !caps_.carriageReturn.empty()) {
+    best = shorter(best, joined(Move(caps_.carriageReturn),
+                                joined(vertical(cursor_.at.row, row), horizontal(1, column))));
+  }
+  return best.value_or(std::string());
+}
+
+Move Renderer::vertical(int from, int to) const {
+  if (from == to) return std::string();
+  const Move absolute = withParameters(caps_.toRow, to - 1);
+  if (to < from) return relative(from - to, caps_.up1, caps_.up, absolute);
+  return relative(to - from, caps_.down1, caps_.down, absolute);
+}
+
+Move Renderer::horizontal(int from, int to) const {
+  if (from == to) return std::string();
+  const Move absolute = withParameters(caps_.toColumn, to - 1);
+  if (to < from) return relative(from - to, caps_.left1, caps_.left, absolute);
+  return relative(to - from, caps_.right1, caps_.right, absolute);
+}
+
+// The shortest of `count` single steps, one step of `count`, and the
+// absolute move, of those the terminal has.
+Move Renderer::relative(int count, const std::string& step, const std::string& many,
+                        const Move& absolute) const {
+  Move best = shorter(withParameters(many, count), absolute);
+  if (!step.empty() && (!best || step.size() * static_cast<size_t>(count) < best->size())) {
+    best = repeated(step, count);
+  }
+  return best;
+}
+
+// A capability with its parameters, or nothing when the terminal lacks it.
+Move Renderer::withParameters(const std::string& capability, int first, int second) const {
+  if (capability.empty()) return std::nullopt;
+  return caps_.expand(capability, first, second);
+}
+
+void Renderer::send() {
+  frame_.append(static_cast<size_t>(std::exchange(bells_, 0)), '\a');
+  if (frame_.empty()) return;
+  // A signal acted on while the frame waits (a continue) may build the next
+  // one; the frame under way is kept apart from it.
+  std::string frame;
+  frame.swap(frame_);
+  const Waiter::FrameWrite ownWrite(waiter_);
+  const Written written = writeAll(waiter_, fd_, frame);
+  frame.clear();
+  if (frame_.empty()) frame_.swap(frame);  // its room serves the next frame
+  if (written != Written::all && onHangUp_) onHangUp_();
+}
+
+const Cell& Renderer::shown(int row, int column) const {
+  return shown_[static_cast<size_t>((row - 1) * screen_.width() + (column - 1))];
+}
+
+Cell& Renderer::shown(int row, int column) {
+  return shown_[static_cast<size_t>((row - 1) * screen_.width() + (column - 1))];
+}
+
+int Renderer::visibleRows() const {
+  return std::min(screen_.rows(), terminalRows_);
+}
+
+int Renderer::visibleColumns() const {
+  return std::min(screen_.width(), terminalColumns_);
+}
+
+}  // namespace platform

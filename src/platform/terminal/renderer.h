@@ -1,0 +1,127 @@
+#pragma once
+// Brings the terminal in line with the screen model. The renderer remembers
+// what the terminal shows (its cells, its cursor, its attributes) and at each
+// present() sends only the difference, in one write().
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/devices.h"
+#include "console/output/screen.h"
+#include "console/position.h"
+#include "platform/streams/codeset.h"
+#include "platform/terminal/terminfo_caps.h"
+#include "platform/waiter.h"
+
+namespace platform {
+
+class Renderer : public console::Display {
+ public:
+  // Draws `screen` on the terminal open at `fd`, whose size is taken to be
+  // the screen's until setTerminalSize() says otherwise. Nothing is sent
+  // before the first present(), which clears the terminal and draws it all.
+  // A frame waits for the terminal to take it in `waiter`, or in a waiter of
+  // its own when none is given.
+  Renderer(const console::Screen& screen, int fd, const Codeset& codeset, const TermCaps& caps,
+           Waiter* waiter = nullptr);
+
+  // Sends the difference between the model and the terminal (nothing when
+  // there is none), the cursor shown or hidden as the model's cursor says.
+  // Where the terminal is the model's size, the rows that left the top of
+  // the model since the last frame go into the terminal's scrollback first.
+  void present() override;
+  // True where the waiter presents this renderer's frames before it blocks.
+  bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
+  // The terminal's bell, rung at the end of the next frame (one byte 7 for
+  // each ring), so that it sounds when the player sees what rang it.
+  void ring() { ++bells_; }
+  // Draws the whole model again, row by row, at once (after a resize, or
+  // when the terminal may have been changed behind our back).
+  void repaintAll();
+  // The terminal's new size: the model is drawn into it cut or padded, and
+  // the next frame repaints everything.
+  void setTerminalSize(int columns, int rows);
+  // The last frame: the model, then the cursor shown at the console position
+  // (row, column) in the terminal's own shape, attributes back to the
+  // terminal's defaults. Column width + 1 (a full row) puts the cursor at
+  // column 1 of the next row, scrolling the terminal when it is the last.
+  void finish(int row, int column);
+  // What to do when the terminal refuses a write (it has hung up); the
+  // handler is not expected to return.
+  void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
+  // Shows the cursor in the terminal's own shape and resets the attributes,
+  // without moving anything: for leaving the program on any other road.
+  std::string exitSequence() const;
+
+ private:
+  struct TerminalCursor {
+    console::Position at;
+    bool known = false;
+    bool pendingWrap = false;  // the last column was just written
+  };
+  struct CursorTarget {
+    console::Position at;
+    bool visible = false;
+    int shape = 0;  // the DECSCUSR parameter
+  };
+
+  void buildFrame(const CursorTarget& target);
+  void startOver();
+  void forgetTerminal();
+  void scrollOutLeftRows();
+  void scrollOut(std::span<const console::Cell> cells);
+  bool rowIsBlank(int row) const;
+  void shiftShownUp();
+  void blankBelowModel();
+  void drawRow(int row, std::span<const console::Cell> cells);
+  void rewriteRow(int row, std::span<const console::Cell> cells);
+  bool eraseRestOfRow(int row, int column, int lastChanged);
+  void reach(int row, int column);
+  void put(int row, int column, console::Cell cell);
+  void placeCursor(const CursorTarget& target);
+  std::string shapeSequence(int shape) const;
+  void setAttribute(console::Byte attribute);
+  std::string attributeSequence(console::Byte attribute) const;
+  std::string cheapestMove(int row, int column) const;
+  std::optional<std::string> vertical(int from, int to) const;
+  std::optional<std::string> horizontal(int from, int to) const;
+  std::optional<std::string> relative(int count, const std::string& step, const std::string& many,
+                                      const std::optional<std::string>& absolute) const;
+  std::optional<std::string> withParameters(const std::string& capability, int first,
+                                            int second = 0) const;
+  std::optional<size_t> rewriteCost(int row, int from, int to) const;
+  void send();
+
+  const console::Cell& shown(int row, int column) const;
+  console::Cell& shown(int row, int column);
+  int visibleRows() const;
+  int visibleColumns() const;
+
+  const console::Screen& screen_;
+  int fd_;
+  TermCaps caps_;
+  std::array<std::string, 256> glyphs_;  // how each code page 866 byte shows
+  int terminalColumns_;
+  int terminalRows_;
+  std::vector<console::Cell> shown_;  // what the terminal shows, model-sized
+  std::vector<bool> rowKnown_;        // per model row: shown_ holds what it shows
+  bool belowModelKnown_ = false;      // the terminal's rows below the model are blank
+  bool started_ = false;              // the first frame, which clears, has been built
+  std::uint64_t scrollsTaken_;        // the model's rowsScrolledOff() at the last frame
+  TerminalCursor cursor_;
+  std::optional<console::Byte> attribute_;
+  std::optional<bool> cursorVisible_;
+  std::optional<int> cursorShape_;
+  std::string frame_;
+  int bells_ = 0;  // rings not yet sent
+  std::function<void()> onHangUp_;
+  Waiter ownWaiter_;
+  Waiter& waiter_;
+};
+
+}  // namespace platform

@@ -1,0 +1,220 @@
+#include "platform/terminal/terminfo_caps.h"
+
+#include <algorithm>
+#include <cstring>
+
+// term.h defines a macro for every capability's long name (columns, lines,
+// ...), so it comes last, after every other use of such words.
+#include <term.h>
+
+namespace platform {
+namespace {
+
+using console::Key;
+using console::KeyEvent;
+using console::namedKey;
+
+struct CapField {
+  const char* name;
+  std::string TermCaps::*field;
+};
+
+struct KeyCap {
+  const char* name;
+  KeyEvent key;
+};
+
+// clang-format off
+// Expanded and stripped of padding once, when the entry is read.
+constexpr CapField kPlainCaps[] = {
+    {"clear", &TermCaps::clear},
+    {"el", &TermCaps::clearToEol},
+    {"civis", &TermCaps::hideCursor},
+    {"cnorm", &TermCaps::showCursor},
+    {"home", &TermCaps::home},
+    {"cr", &TermCaps::carriageReturn},
+    {"cuu1", &TermCaps::up1},
+    {"cud1", &TermCaps::down1},
+    {"cuf1", &TermCaps::right1},
+    {"cub1", &TermCaps::left1},
+    {"ind", &TermCaps::scrollForward},
+    {"sgr0", &TermCaps::resetAttributes},
+};
+
+// Kept as they are, for expand() with the parameters of each use.
+constexpr CapField kParamCaps[] = {
+    {"cup", &TermCaps::moveTo},
+    {"cuu", &TermCaps::up},
+    {"cud", &TermCaps::down},
+    {"cuf", &TermCaps::right},
+    {"cub", &TermCaps::left},
+    {"hpa", &TermCaps::toColumn},
+    {"vpa", &TermCaps::toRow},
+    {"setaf", &TermCaps::foreground},
+    {"setab", &TermCaps::background},
+    {"Ss", &TermCaps::cursorShape},
+};
+// clang-format on
+
+// DECSCUSR, which xterm and the terminals that take its name know even where
+// their entry leaves Ss out (kitty's xterm-kitty).
+constexpr char kDecscusr[] = "\x1b[%p1%d q";
+// The Linux console's cursor size (its "softcursor" sequence).
+constexpr char kLinuxCursorSize[] = "\x1b[?%p1%dc";
+
+constexpr KeyEvent ctrlKey(Key key) {
+  KeyEvent event = namedKey(key);
+  event.ctrl = true;
+  return event;
+}
+
+constexpr KeyCap kKeyCaps[] = {
+    {"kcuu1", namedKey(Key::up)},
+    {"kcud1", namedKey(Key::down)},
+    {"kcub1", namedKey(Key::left)},
+    {"kcuf1", namedKey(Key::right)},
+    {"khome", namedKey(Key::home)},
+    {"kend", namedKey(Key::end)},
+    {"kich1", namedKey(Key::insert)},
+    {"kdch1", namedKey(Key::del)},
+    {"kpp", namedKey(Key::pageUp)},
+    {"knp", namedKey(Key::pageDown)},
+    {"kf1", namedKey(Key::f1)},
+    {"kf2", namedKey(Key::f2)},
+    {"kf3", namedKey(Key::f3)},
+    {"kf4", namedKey(Key::f4)},
+    {"kf5", namedKey(Key::f5)},
+    {"kf6", namedKey(Key::f6)},
+    {"kf7", namedKey(Key::f7)},
+    {"kf8", namedKey(Key::f8)},
+    {"kf9", namedKey(Key::f9)},
+    {"kf10", namedKey(Key::f10)},
+    {"kf11", namedKey(Key::f11)},
+    {"kf12", namedKey(Key::f12)},
+    {"kLFT5", ctrlKey(Key::ctrlLeft)},
+    {"kRIT5", ctrlKey(Key::ctrlRight)},
+    {"kHOM5", ctrlKey(Key::ctrlHome)},
+    {"kEND5", ctrlKey(Key::ctrlEnd)},
+    {"kNXT5", ctrlKey(Key::ctrlPageDown)},
+};
+
+bool startsWith(const char* text, const char* prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// tputs hands the bytes out one at a time to a function of one character,
+// with no word of where they go: this names the string of the one call in
+// progress. Set and cleared around that call only.
+std::string* tputsTarget = nullptr;
+
+int putIntoTarget(int c) {
+  tputsTarget->push_back(static_cast<char>(c));
+  return c;
+}
+
+// The bytes of an expanded string as tputs sends them: padding taken out
+// (no delay is asked of a terminal without a line speed).
+std::string withPaddingDone(const char* expanded) {
+  std::string out;
+  tputsTarget = &out;
+  tputs(expanded, 1, putIntoTarget);
+  tputsTarget = nullptr;
+  return out;
+}
+
+// The string of a capability in the current entry, or null when it lacks it.
+const char* lookUp(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return nullptr;
+  return value;
+}
+
+void readStrings(TermCaps& caps) {
+  for (const CapField& cap : kPlainCaps) {
+    if (const char* value = lookUp(cap.name)) caps.*cap.field = withPaddingDone(value);
+  }
+  for (const CapField& cap : kParamCaps) {
+    if (const char* value = lookUp(cap.name)) caps.*cap.field = value;
+  }
+  caps.colours = std::max(tigetnum("colors"), 0);
+  const char* askDeviceAttributes = lookUp("u9");
+  caps.asksDeviceAttributes =
+      askDeviceAttributes != nullptr && std::strcmp(askDeviceAttributes, "\x1b[c") == 0;
+  for (const KeyCap& cap : kKeyCaps) {
+    // Only escape sequences: single bytes are the decoder's own business.
+    const char* value = lookUp(cap.name);
+    if (value != nullptr && std::strlen(value) > 1 && value[0] == '\x1b')
+      caps.keys.emplace_back(value, cap.key);
+  }
+}
+
+// The cursor's shape where the entry has no Ss: DECSCUSR for xterm's kin,
+// the size sequence on the Linux console, nothing elsewhere.
+void chooseCursorShape(const char* term, TermCaps& caps) {
+  if (!caps.cursorShape.empty()) return;
+  if (startsWith(term, "xterm")) caps.cursorShape = kDecscusr;
+  if (startsWith(term, "linux")) caps.cursorSize = kLinuxCursorSize;
+}
+
+void deleteEntry(void* entry) {
+  del_curterm(static_cast<TERMINAL*>(entry));
+}
+
+}  // namespace
+
+// The one-byte strings are built from a character: assigning such short
+// literals trips a false -Wrestrict in g++ 12's optimised builds.
+TermCaps TermCaps::xterm() {
+  TermCaps caps;
+  caps.clear = "\x1b[H\x1b[2J";
+  caps.clearToEol = "\x1b[K";
+  caps.hideCursor = "\x1b[?25l";
+  caps.showCursor = "\x1b[?12l\x1b[?25h";
+  caps.home = "\x1b[H";
+  caps.carriageReturn = std::string(1, '\r');
+  caps.up1 = "\x1b[A";
+  caps.down1 = std::string(1, '\n');
+  caps.right1 = "\x1b[C";
+  caps.left1 = std::string(1, '\b');
+  caps.scrollForward = std::string(1, '\n');
+  caps.resetAttributes = "\x1b[m";
+  caps.moveTo = "\x1b[%i%p1%d;%p2%dH";
+  caps.up = "\x1b[%p1%dA";
+  caps.down = "\x1b[%p1%dB";
+  caps.right = "\x1b[%p1%dC";
+  caps.left = "\x1b[%p1%dD";
+  caps.toColumn = "\x1b[%i%p1%dG";
+  caps.toRow = "\x1b[%i%p1%dd";
+  caps.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m";
+  caps.background = "\x1b[4%p1%dm";
+  caps.colours = 16;
+  caps.cursorShape = kDecscusr;
+  return caps;
+}
+
+TermCaps TermCaps::load(const char* term) {
+  if (term == nullptr || *term == '\0') return xterm();
+  int error = 0;
+  if (setupterm(term, -1, &error) != 0) return xterm();  // 0 is OK
+  TermCaps caps;
+  caps.fromTerminfo = true;
+  caps.entry_ = std::shared_ptr<void>(cur_term, deleteEntry);
+  readStrings(caps);
+  chooseCursorShape(term, caps);
+  set_curterm(nullptr);
+  return caps;
+}
+
+// tiparm works from the string alone; tputs reads the padding rules of the
+// current entry, so the entry the string came from is made current for it.
+std::string TermCaps::expand(const std::string& capability, int first, int second) const {
+  if (capability.empty()) return {};
+  TERMINAL* const previous = set_curterm(static_cast<TERMINAL*>(entry_.get()));
+  const char* expanded = tiparm(capability.c_str(), first, second);
+  std::string out;
+  if (expanded != nullptr) out = entry_ ? withPaddingDone(expanded) : std::string(expanded);
+  set_curterm(previous);
+  return out;
+}
+
+}  // namespace platform

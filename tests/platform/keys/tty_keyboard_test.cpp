@@ -1,0 +1,289 @@
+#include "platform/keys/tty_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/keys/key_watcher.h"
+#include "platform/terminal/terminal.h"
+#include "support/key_names.h"
+#include "support/pty.h"
+
+namespace {
+
+using console::Key;
+using console::KeyEvent;
+using platform::TtyKeyboard;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+struct HungUp {};
+
+// A keyboard reading a pseudo-terminal in raw mode.
+class KeyboardTest : public testing::Test {
+ protected:
+  KeyboardTest()
+      : terminal_(::dup(pty.slave())),
+        keyboard(pty.slave(), platform::Codeset::utf8(), {}, &waiter) {
+    EXPECT_TRUE(terminal_.enterRawMode());
+    keyboard.setHangUpHandler([] { throw HungUp{}; });
+  }
+
+  // Types `bytes` from another thread after `delay`.
+  void typeLater(std::string bytes, milliseconds delay) {
+    typist_ = std::thread([this, bytes, delay] {
+      std::this_thread::sleep_for(delay);
+      pty.send(bytes);
+    });
+  }
+  void joinTypist() {
+    if (typist_.joinable()) typist_.join();
+  }
+  void TearDown() override { joinTypist(); }
+  int queued() const { return support::queuedBytes(pty.slave()); }
+
+  support::Pty pty;
+  platform::Terminal terminal_;
+  platform::Waiter waiter;
+  TtyKeyboard keyboard;
+  std::thread typist_;
+};
+
+KeyEvent character(console::Byte code) {
+  return console::characterKey(code);
+}
+
+TEST_F(KeyboardTest, ReadsOnlyAsFarAsTheKeyAskedFor) {
+  pty.type("12\r34");
+  EXPECT_EQ(keyboard.readKey(), character('1'));
+  EXPECT_EQ(keyboard.readKey(), character('2'));
+  EXPECT_EQ(keyboard.readKey(), character(13));
+  EXPECT_EQ(queued(), 2) << "what follows the Enter stays in the terminal's queue";
+  EXPECT_TRUE(keyboard.keyWaiting());
+  EXPECT_EQ(keyboard.readKey(), character('3'));
+  EXPECT_EQ(keyboard.readKey(), character('4'));
+  EXPECT_FALSE(keyboard.keyWaiting());
+}
+
+// Taking what was typed while the program waits elsewhere: the whole queue,
+// decoded in order, with a lone Esc decided once its time is up.
+TEST_F(KeyboardTest, TakeTypedEmptiesTheQueueInOrder) {
+  pty.type("1\x1b[A\x03");
+  EXPECT_EQ(keyboard.takeTyped(),
+            (std::vector<KeyEvent>{character('1'), console::namedKey(Key::up), character(3)}));
+  EXPECT_EQ(queued(), 0);
+  EXPECT_TRUE(keyboard.takeTyped().empty());
+  pty.type("\x1b");
+  EXPECT_TRUE(keyboard.takeTyped().empty()) << "the start of a sequence, perhaps";
+  std::this_thread::sleep_for(milliseconds(60));
+  EXPECT_EQ(keyboard.takeTyped(), std::vector<KeyEvent>{character(27)});
+}
+
+TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
+  pty.type("\x1b[A\xd0\x91");  // Up, then a Cyrillic letter in UTF-8
+  EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::up));
+  EXPECT_EQ(keyboard.readKey(), character(0x81));
+
+  // A sequence whose bytes come apart, well within the timeout.
+  typeLater("[B", milliseconds(5));
+  pty.type("\x1b");
+  EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::down));
+  joinTypist();
+
+  // A lone Esc becomes the Esc key once the timeout has passed.
+  const auto start = Clock::now();
+  pty.type("\x1b");
+  EXPECT_EQ(keyboard.readKey(), character(27));
+  EXPECT_GE(Clock::now() - start, platform::KeyDecoder::kEscapeTimeout);
+}
+
+TEST_F(KeyboardTest, TheFrameIsSentOnlyBeforeAWaitThatBlocks) {
+  int frames = 0;
+  waiter.setPresent([&] { ++frames; });
+  pty.type("ab");
+  keyboard.readKey();
+  keyboard.readKey();
+  EXPECT_EQ(frames, 0) << "keys were waiting: no frame between them";
+  typeLater("c", milliseconds(20));
+  EXPECT_EQ(keyboard.readKey(), character('c'));
+  EXPECT_EQ(frames, 1);
+}
+
+TEST_F(KeyboardTest, DiscardDropsDecodedAndQueuedKeys) {
+  pty.type(
+      "\x1b"
+      "xyz");  // Esc and x decode together; y and z stay queued
+  keyboard.readKey();
+  keyboard.discardTypeahead();
+  EXPECT_EQ(queued(), 0);
+  EXPECT_FALSE(keyboard.keyWaiting());
+  pty.type("k");
+  EXPECT_EQ(keyboard.readKey(), character('k'));
+}
+
+TEST_F(KeyboardTest, TheFinalWaitEndsAtANewKeyAndLeavesEveryKeyQueued) {
+  struct Case {
+    const char* typedBefore;
+    const char* typedDuring;  // after 40 ms; empty: nothing
+    std::optional<milliseconds> limit;
+    int queuedAfter;
+  };
+  const Case cases[] = {
+      {"", "x", std::nullopt, 1},    // bytes arrive on an empty queue
+      {"ab", "x", std::nullopt, 3},  // the queue grows
+      {"ab", "", milliseconds(60), 2},
+      {"", "", milliseconds(60), 0},
+  };
+  for (const Case& c : cases) {
+    keyboard.discardTypeahead();
+    if (*c.typedBefore) pty.type(c.typedBefore);
+    if (*c.typedDuring) typeLater(c.typedDuring, milliseconds(40));
+    const auto start = Clock::now();
+    keyboard.waitForNewKey(c.limit);
+    const auto waited = Clock::now() - start;
+    joinTypist();
+    EXPECT_GE(waited, milliseconds(35)) << "keys typed before the wait do not end it";
+    EXPECT_LT(waited, milliseconds(2000));
+    EXPECT_EQ(queued(), c.queuedAfter) << "the wait reads nothing";
+  }
+}
+
+TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
+  pty.closeMaster();
+  EXPECT_THROW(keyboard.readKey(), HungUp);
+  EXPECT_THROW(keyboard.waitForNewKey(std::nullopt), HungUp);
+}
+
+TEST_F(KeyboardTest, SignalsAreServedDuringTheWait) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  int served = 0;
+  waiter.setSignals(fds[0], [&] {
+    char byte;
+    EXPECT_EQ(::read(fds[0], &byte, 1), 1);
+    ++served;
+    pty.send("r");  // as a resize's repaint would be followed by more typing
+  });
+  std::thread notifier([&] {
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(::write(fds[1], "w", 1), 1);
+  });
+  EXPECT_EQ(keyboard.readKey(), character('r'));
+  notifier.join();
+  EXPECT_EQ(served, 1);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+// The terminal plays kitty here: the test answers the query and reads what
+// the keyboard sends back.
+TEST_F(KeyboardTest, PushesAfterKittysAnswerAndLeavesUpToTheFencesAnswer) {
+  keyboard.askForProtocol();
+  EXPECT_EQ(pty.output(), "\x1b[?u\x1b[c");
+  pty.type("\x1b[?0u\x1b[?62;ca");
+  EXPECT_EQ(keyboard.readKey(), character('a')) << "the answers are no keys";
+  EXPECT_EQ(pty.output(), "\x1b[>31u");
+
+  // Keys typed under the protocol before the fence's answer are dropped; the
+  // plain key after it stays queued.
+  pty.type("\x1b[98;;98u\x1b[98;1:3u");
+  typeLater("\x1b[?62;cz", milliseconds(20));
+  keyboard.leaveProtocol(true);
+  joinTypist();
+  EXPECT_EQ(pty.output(), "\x1b[<u\x1b[c");
+  EXPECT_EQ(queued(), 1);
+  keyboard.leaveProtocol(true);
+  EXPECT_EQ(pty.output(), "") << "left already";
+}
+
+TEST_F(KeyboardTest, AnAnswerThatNeverComesHoldsTheFenceOnlyForItsLimit) {
+  keyboard.askForProtocol();
+  pty.output();
+  const auto start = Clock::now();
+  keyboard.leaveProtocol(true);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, TtyKeyboard::kFenceLimit);
+  EXPECT_LT(waited, TtyKeyboard::kFenceLimit + milliseconds(500));
+}
+
+TEST_F(KeyboardTest, DroppingTypedKeysStillTakesAnOwedAnswer) {
+  keyboard.askForProtocol();
+  pty.output();
+  pty.type("12\x1b[?0u\x1b[?62;c");
+  keyboard.discardTypeahead();
+  EXPECT_EQ(pty.output(), "\x1b[>31u") << "the answer was read, not flushed";
+  EXPECT_FALSE(keyboard.keyWaiting());
+}
+
+// What reaches the readers of the keyboard when kitty reports the keys the
+// watcher needs: Pause holds until a key other than Shift or a lock key,
+// which is swallowed; Ctrl-PrtSc switches the printer copy and also arrives
+// as a key; Ctrl-Pause is Ctrl-Break.
+TEST_F(KeyboardTest, TheWatcherActsOnPausePrintScreenAndBreakUnderTheProtocol) {
+  const KeyEvent shift = console::namedKey(Key::shiftLeft);
+  KeyEvent shiftUp = shift;
+  shiftUp.released = true;
+  KeyEvent xUp = character('x');
+  xUp.released = true;
+  KeyEvent ctrl = console::namedKey(Key::ctrlAlone);
+  ctrl.ctrl = true;
+  KeyEvent print = console::namedKey(Key::printScreen);
+  print.ctrl = true;
+  KeyEvent printUp = print;
+  printUp.released = true;
+  KeyEvent breakKey = console::namedKey(Key::ctrlBreak);
+  breakKey.ctrl = true;
+  const struct {
+    const char* name;
+    std::string now;
+    std::string later;  // typed 60 ms on
+    std::vector<KeyEvent> keys;
+    bool printerEcho;
+    bool held = false;  // by a pause, until the later keys
+  } cases[] = {
+      {"Pause, then Shift and Num Lock hold; x ends the pause and is swallowed",
+       "\x1b[57362u\x1b[57362;1:3u\x1b[57441;2u\x1b[57441;1:3u\x1b[57360u\x1b[57360;1:3u",
+       "\x1b[120;;120u\x1b[120;1:3u\x1b[49;;49u",
+       {shift, shiftUp, xUp, character('1')},
+       false,
+       true},
+      {"Pause as kitty sends it with no flags pushed",
+       "\x1b[57362u",
+       "x1",
+       {character('1')},
+       false,
+       true},
+      {"Ctrl-PrtSc",
+       "\x1b[57442;5u\x1b[57361;5u\x1b[57361;5:3u",
+       "1",
+       {ctrl, print, printUp, character('1')},
+       true},
+      {"Ctrl-Pause", "\x1b[57442;5u\x1b[57362;5u", "", {ctrl, breakKey}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console::KeyWatchState state;
+    bool printerEcho = false;
+    console::WatchedKeys keys(keyboard, state, printerEcho);
+    pty.type(c.now);
+    if (!c.later.empty()) typeLater(c.later, milliseconds(60));
+    const auto start = Clock::now();
+    std::vector<KeyEvent> read;
+    while (read.size() < c.keys.size()) read.push_back(keys.readKey());
+    const auto waited = Clock::now() - start;
+    joinTypist();
+    EXPECT_EQ(read, c.keys);
+    EXPECT_EQ(printerEcho, c.printerEcho);
+    EXPECT_FALSE(state.paused);
+    if (c.held) {
+      EXPECT_GE(waited, milliseconds(55)) << "held by the pause";
+    }
+    keyboard.discardTypeahead();
+  }
+}
+
+}  // namespace

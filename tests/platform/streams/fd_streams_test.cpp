@@ -1,0 +1,120 @@
+#include "platform/streams/fd_streams.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A pipe already full, whose reader drains it only after a while, so that
+// a write that waits for room ends in any case; and a pipe standing in for
+// the keyboard.
+class LateReader {
+ public:
+  LateReader() {
+    EXPECT_EQ(::pipe2(out_, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(keys_, O_CLOEXEC), 0);
+    ::fcntl(out_[1], F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (::write(out_[1], block.data(), block.size()) > 0) filled_ += block.size();
+    ::fcntl(out_[1], F_SETFL, 0);
+    reader_ = std::thread([this] {
+      std::this_thread::sleep_for(milliseconds(300));
+      char buffer[4096];
+      ssize_t n;
+      while ((n = ::read(out_[0], buffer, sizeof buffer)) > 0) {
+        drained_.append(buffer, static_cast<size_t>(n));
+      }
+    });
+  }
+  ~LateReader() {
+    closeWriteEnd();
+    if (reader_.joinable()) reader_.join();
+    for (int fd : {out_[0], keys_[0], keys_[1]}) ::close(fd);
+  }
+
+  int output() const { return out_[1]; }
+  int keyboard() const { return keys_[0]; }
+  void typeKey() const { EXPECT_EQ(::write(keys_[1], "k", 1), 1); }
+  // What reached the reader after the bytes that filled the pipe, once the
+  // writing end is closed.
+  std::string received() {
+    closeWriteEnd();
+    reader_.join();
+    return drained_.substr(filled_);
+  }
+
+ private:
+  void closeWriteEnd() {
+    if (out_[1] >= 0) ::close(out_[1]);
+    out_[1] = -1;
+  }
+
+  int out_[2] = {-1, -1};
+  int keys_[2] = {-1, -1};
+  size_t filled_ = 0;
+  std::string drained_;
+  std::thread reader_;
+};
+
+TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
+  for (const bool giveUp : {true, false}) {
+    SCOPED_TRACE(giveUp ? "given up" : "kept waiting");
+    LateReader pipe;
+    int calls = 0;
+    {
+      platform::FdOutput output(pipe.output());
+      output.watchKeyboard(pipe.keyboard());
+      output.setKeysWhileWaiting([&] {
+        char key = 0;
+        EXPECT_EQ(::read(pipe.keyboard(), &key, 1), 1);
+        ++calls;
+        return giveUp;
+      });
+      pipe.typeKey();
+      output.write("first");
+      output.flush();
+      output.write("second");
+      output.flush();
+    }  // and the flush at the end
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(pipe.received(), giveUp ? "" : "firstsecond") << "once given up, nothing is sent";
+  }
+}
+
+// Writes of every size up to a few words, copied in place, then ones that
+// fill the buffer or pass it: the file gets every byte in order.
+TEST(FdOutput, WritesOfEverySizeArriveInOrder) {
+  char path[] = "/tmp/bc-fd-output-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::unlink(path);
+  std::string expected;
+  {
+    platform::FdOutput output(fd);
+    std::string piece;
+    for (int round = 0; round < 3; ++round) {
+      for (std::size_t size = 0; size <= 40; ++size) {
+        piece.assign(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) piece[i] = static_cast<char>(expected.size() + i);
+        output.write(piece);
+        expected += piece;
+      }
+      const std::string large(40000 + round * 30000, static_cast<char>('a' + round));
+      output.write(large);
+      expected += large;
+    }
+  }
+  std::string written(expected.size() + 1, '\0');
+  EXPECT_EQ(::pread(fd, written.data(), written.size(), 0), static_cast<ssize_t>(expected.size()));
+  written.resize(expected.size());
+  EXPECT_EQ(written, expected);
+  ::close(fd);
+}
+
+}  // namespace
