@@ -39,6 +39,8 @@ constexpr CapField kPlainCaps[] = {
     {"cub1", &TermCaps::left1},
     {"ind", &TermCaps::scrollForward},
     {"sgr0", &TermCaps::resetAttributes},
+    {"smkx", &TermCaps::keypadOn},
+    {"rmkx", &TermCaps::keypadOff},
 };
 
 // Kept as they are, for expand() with the parameters of each use.

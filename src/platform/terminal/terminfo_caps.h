@@ -27,6 +27,8 @@ struct TermCaps {
   std::string up1, down1, right1, left1;  // one cell; down1 never scrolls here
   std::string scrollForward;              // at the bottom row: the whole screen up one row
   std::string resetAttributes;            // every attribute off, default colours
+  std::string keypadOn;                   // smkx: keypad-transmit mode
+  std::string keypadOff;                  // rmkx: back to the normal keypad
   // Strings with parameters, in terminfo's notation, for expand().
   std::string moveTo;  // row, column, both from 0
   std::string up, down, right, left;
