@@ -40,6 +40,10 @@ struct TermCaps {
   // The DECSCUSR-style shape string with one parameter (4 underline, 2 block,
   // 0 the terminal's own), or empty when the terminal has none.
   std::string cursorShape;
+  // Where the shape string was chosen by the terminal's name, the entry's Se,
+  // or DECSCUSR 0 when it has none: what puts the terminal's own shape back.
+  // Empty elsewhere, where the shape string with 0 does.
+  std::string cursorShapeReset;
   // The Linux console's own cursor size string (2 underline, 4 half block),
   // which showCursor resets to the console's default; empty elsewhere.
   std::string cursorSize;
