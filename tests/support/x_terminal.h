@@ -71,6 +71,12 @@ class XTerminal {
   std::vector<std::string> waitForRow(int row, const std::string& text) const;
   static std::string dump(const std::vector<std::string>& rows);
 
+  // The terminal's scrollback followed by its screen, as UTF-8 rows without
+  // trailing blanks: kitty's text, xterm's own print of both into a file.
+  std::vector<std::string> history() const;
+  // Gives the window room for `rows` rows of text, 80 columns wide.
+  void resizeRows(int rows) const;
+
   // Every byte the programs in the terminal have written to it so far.
   std::string received() const;
 
@@ -95,6 +101,8 @@ class XTerminal {
   pid_t server_ = -1;
   pid_t terminal_ = -1;
   std::string window_;  // the terminal's X window id
+  int cellHeight_ = 0;  // kitty: pixels per row, and the rest of the window's height
+  int extraHeight_ = 0;
 };
 
 // How many times `part` occurs in `text`, without overlaps.
