@@ -10,7 +10,6 @@
 #include "platform/signals.h"
 #include "platform/streams/fd_streams.h"
 #include "platform/streams/standard_streams.h"
-#include "platform/terminal/frame_bell.h"
 #include "platform/terminal_platform.h"
 #include "program/command_line.h"
 #include "program/program.h"
@@ -56,15 +55,9 @@ int main(int argc, char** argv) {
     output.watchKeyboard(terminal.terminal()->fd());
   }
 
-  // On the terminal the console's bell rings inside the frame.
-  std::optional<platform::FrameBell> bell;
-  if (terminal.outputIsConsole() && terminal.renderer() != nullptr) {
-    bell.emplace(streams.output(), *terminal.renderer());
-  }
-
   console::Devices devices;
   devices.screen = &screen;
-  devices.output = bell ? &*bell : &streams.output();
+  devices.output = &streams.output();
   devices.printer = &printer;
   devices.clock = &clock;
   devices.keys = terminal.keyboard();

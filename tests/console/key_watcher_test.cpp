@@ -136,9 +136,7 @@ struct WatchedInput {
     machine.keys.later.assign(pressed.begin(), pressed.end());
     return std::string(console::readLine(*console, *input, {}, kSite).bytes());
   }
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
 
   support::FakeMachine machine;
   KeyWatchState state;

@@ -107,9 +107,7 @@ struct Rig {
     return {};
   }
 
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
   std::string row(int r) const { return screenRow(machine.screen, r); }
   console::Position position() const {
     return {console->state().cursorRow, console->state().cursorColumn};
@@ -494,8 +492,9 @@ TEST(LineEditor, PollsKeyRequestsWhenNoKeyIsWaiting) {
   EXPECT_EQ(pasted.polls, 2);
 }
 
-// A beep written while a key is handled reaches standard output before the
-// editor waits for the next key.
+// A beep written into a redirected output while a key is handled reaches it
+// before the editor waits for the next key. (On the terminal the bell rings
+// in the frame presented before the wait.)
 TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
   struct TrackedOutput : console::ByteOutput {
     std::string bytes;
@@ -513,6 +512,7 @@ TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
     int unflushedReads = 0;
   };
   FakeMachine machine;
+  machine.outputIsStream = true;
   TrackedOutput output;
   CheckingKeys keys(output);
   keys.bursts = {{console::namedKey(Key::up)}, {code(7)}, {code('a')}, {code(13)}};
@@ -522,7 +522,7 @@ TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
   Console console(devices);
   LineInput input(devices);
   EXPECT_EQ(std::string(console::editLine(console, input, {}).bytes()), "a");
-  EXPECT_EQ(output.bytes, "\a\a");
+  EXPECT_EQ(output.bytes, "\a\aa") << "two beeps, then the line copied at Enter";
   EXPECT_EQ(keys.unflushedReads, 0);
 }
 

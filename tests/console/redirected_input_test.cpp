@@ -69,9 +69,7 @@ struct StreamRig {
     }
     return lines;
   }
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
 
   FakeMachine machine;
   console::Devices devices;

@@ -39,7 +39,7 @@ class Renderer : public console::Display {
   bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
   // The terminal's bell, rung at the end of the next frame (one byte 7 for
   // each ring), so that it sounds when the player sees what rang it.
-  void ring() { ++bells_; }
+  void ring() override { ++bells_; }
   // Draws the whole model again, row by row, at once (after a resize, or
   // when the terminal may have been changed behind our back).
   void repaintAll();
