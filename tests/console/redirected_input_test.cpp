@@ -212,4 +212,62 @@ TEST(RedirectedInput, ScreenIsShownBeforeEachGroup) {
   EXPECT_EQ(in.framesAtRead, expected);
 }
 
+// Input read from the system in blocks, as a pipe or a file is: the bytes of
+// the current block are waiting. It counts every byte it lets be looked at,
+// one by one or in a view of the waiting bytes.
+struct CountingBlockInput : console::ByteInput {
+  static constexpr std::size_t kBlock = 64 * 1024;
+  explicit CountingBlockInput(std::string text) : bytes(std::move(text)) {}
+  std::optional<console::Byte> readByte() override {
+    if (next == filled) filled = std::min(bytes.size(), next + kBlock);
+    if (next == filled) return std::nullopt;
+    ++looked;
+    return static_cast<console::Byte>(bytes[next++]);
+  }
+  std::string_view bytesWaiting() override {
+    looked += filled - next;
+    return std::string_view(bytes).substr(next, filled - next);
+  }
+  void skip(std::size_t count) override { next += count; }
+  std::string bytes;
+  std::size_t next = 0;
+  std::size_t filled = 0;  // the end of the bytes read from the system so far
+  std::size_t looked = 0;
+};
+
+// A long line is taken in groups of 16 that are dropped past the limit; the
+// search for its end must not start again from the group's start each time.
+TEST(RedirectedInput, LongLineBytesAreLookedAtAFewTimesEach) {
+  constexpr std::size_t kMegabyte = 1 << 20;
+  struct LongCase {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<LongCase> cases = {
+      {"LF", std::string(kMegabyte, 'a') + "\n12\n"},
+      {"CR LF split by a block", std::string(kMegabyte - 1, 'a') + "\r\n12\r\n"},
+      {"control bytes among the characters",
+       [] {
+         std::string line;
+         while (line.size() < kMegabyte) line += "abc\x1d\tdef\b";
+         return line + "\r12\r";
+       }()},
+  };
+  for (const LongCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    FakeMachine machine;
+    machine.inputIsStream = true;
+    machine.outputIsStream = true;
+    CountingBlockInput in(t.bytes);
+    console::Devices devices = machine.devices();
+    devices.input = &in;
+    Console console(devices);
+    LineInput input(devices);
+    const std::string first(console::editLine(console, input, kSite).bytes());
+    EXPECT_LE(first.size(), 255u);
+    EXPECT_EQ(std::string(console::editLine(console, input, kSite).bytes()), "12");
+    EXPECT_LE(in.looked, 3 * t.bytes.find_first_of("\r\n"));
+  }
+}
+
 }  // namespace
