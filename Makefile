@@ -11,8 +11,12 @@ WERROR   ?= OFF
 # CMake makes has one): a backstop, so that a run always ends.
 TEST_TIMEOUT ?= 600
 CTEST    := ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
-# The one line per missing tool whose tests were skipped.
-SKIPPED  := sh tests/support/skipped.sh
+# After the tests, below CTest's own list of those that did not run: one
+# line per missing tool, gathered from the skip messages in CTest's log
+# ("needs tmux (package tmux)").
+SKIPPED   = awk '/^needs .* \(package [^)]*\)$$/ { sub(/^needs /, ""); n[$$0]++ } \
+  END { for (t in n) printf "SKIPPED: %s is missing (tests skipped: %d)\n", t, n[t] }' \
+  $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sort
 
 .PHONY: all build run test sanitize fuzz bench install clean help
 
@@ -31,7 +35,7 @@ test:
 	@$(CMAKE) -S . -B $(BUILD) -DBC_TESTS=ON -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 	@status=0; $(CTEST) --test-dir $(BUILD) || status=$$?; \
-	  $(SKIPPED) $(BUILD)/test-run; exit $$status
+	  $(call SKIPPED,$(BUILD)); exit $$status
 
 sanitize:
 	@$(NEED) sanitize
@@ -39,7 +43,7 @@ sanitize:
 	  -DBC_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build build-sanitize -j $(JOBS)
 	@status=0; $(CTEST) --test-dir build-sanitize || status=$$?; \
-	  $(SKIPPED) build-sanitize/test-run; exit $$status
+	  $(call SKIPPED,build-sanitize); exit $$status
 
 FUZZ_SECONDS ?= 120
 FUZZ_ARGS    ?= -max_total_time=$(FUZZ_SECONDS)

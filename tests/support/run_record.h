@@ -6,7 +6,6 @@
 //   sessions/<id>   a game's session, started with setsid
 //   tmux/<name>     a tmux server's folder (its socket is under it); the
 //                   file holds the folder's path
-//   skipped/<tool>  the tests skipped for want of the tool, one a line
 //
 // A test writes an entry before it starts the thing and removes it once the
 // thing has ended. CTest ends a test that runs past its TIMEOUT with SIGKILL;
