@@ -27,21 +27,8 @@ std::string readFile(const std::string& path) {
   return bytes.str();
 }
 
-// The source tree the game was built from, as the CMake cache beside the
-// binary names it (the binary sits at the top of its build folder).
-std::string sourceDirectory() {
-  const std::string binary = support::gameBinary();
-  const std::string build = binary.substr(0, binary.find_last_of('/') + 1);
-  const std::string cache = readFile(build + "CMakeCache.txt");
-  std::smatch match;
-  if (!std::regex_search(cache, match, std::regex("\nCMAKE_HOME_DIRECTORY:INTERNAL=([^\n]*)"))) {
-    return ".";
-  }
-  return match[1];
-}
-
 std::string sourceFile(const std::string& name) {
-  return readFile(sourceDirectory() + "/" + name);
+  return readFile(support::sourceDirectory() + "/" + name);
 }
 
 // The version in the top-level project() call.

@@ -43,7 +43,11 @@ std::string needs(const std::string& what, const std::string& package) {
 }  // namespace
 
 bool sanitizedGame() {
-  return environmentIs("BC_SANITIZED", "1");
+#ifdef BC_SANITIZED
+  return true;
+#else
+  return false;
+#endif
 }
 
 bool inCi() {

@@ -15,8 +15,7 @@
 
 namespace support {
 
-// Whether the game binary is built with sanitizers (BC_SANITIZED=1, set by
-// CTest). Such a game never runs
+// Whether the game binary is built with sanitizers. Such a game never runs
 // under faketime: see process_runner.cpp.
 bool sanitizedGame();
 // Whether the tests run in CI (CI=true).
