@@ -14,11 +14,11 @@ namespace platform {
 struct Machine::Parts {
   Parts(TerminalSession& session, const std::optional<StreamCodeset>& codeset)
       : signals(session),
-        output(1, &waiter),
-        input(0, &output, &waiter),
+        output(1, waiter),
+        input(0, waiter, &output),
         streams(output, input, codeset),
         clock(waiter),
-        printer(StandardPrinter::ofThisSystem()),
+        printer(waiter),
         screen(session.width(), session.rows()) {}
 
   Waiter waiter;
@@ -39,7 +39,7 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (!refusal_.empty()) return;
   parts_ = std::make_unique<Parts>(session_, codeset);
   Parts& p = *parts_;
-  p.waiter.setSignals(p.signals.fd(), [&p] { p.signals.serve(); });
+  p.waiter.serveSignals(&p.signals);
   session_.attach(p.screen, p.waiter);
   if (session_.renderer() != nullptr) p.waiter.setPresent([this] { beforeWait(); });
   // Keys typed while the output waits on a reader are taken, so that a break
@@ -59,7 +59,10 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (devices_.inputIsStream) devices_.input = &p.streams.input();
 }
 
-Machine::~Machine() = default;
+// The terminal is put back while what its undos use (the waiter) is there.
+Machine::~Machine() {
+  session_.restore();
+}
 
 int Machine::refuse() const {
   writeAll(2, refusal_);
@@ -75,13 +78,13 @@ std::optional<std::string> Machine::no87() const {
 // Signals that came while output was written are acted on first, so that the
 // frame is not drawn for an old size.
 void Machine::beforeWait() {
-  parts_->signals.serve();
+  parts_->waiter.takeSignals();
   session_.beforeWait();
 }
 
 int Machine::finish(int exitStatus, int row, int column) {
   parts_->streams.finish();
-  parts_->signals.serve();
+  parts_->waiter.takeSignals();
   session_.finish(row, column);
   session_.restore();
   parts_->printer.finish();
