@@ -6,7 +6,6 @@
 #include "platform/signals.h"
 #include "platform/streams/fd_streams.h"
 #include "platform/streams/standard_streams.h"
-#include "platform/terminal/frame_bell.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -15,11 +14,11 @@ namespace platform {
 struct Machine::Parts {
   Parts(TerminalSession& session, const std::optional<StreamCodeset>& codeset)
       : signals(session),
-        output(1, &waiter),
-        input(0, &output, &waiter),
+        output(1, waiter),
+        input(0, waiter, &output),
         streams(output, input, codeset),
         clock(waiter),
-        printer(StandardPrinter::ofThisSystem()),
+        printer(waiter),
         screen(session.width(), session.rows()) {}
 
   Waiter waiter;
@@ -32,8 +31,6 @@ struct Machine::Parts {
   LocalClock clock;
   StandardPrinter printer;
   console::Screen screen;
-  // On the terminal the console's bell rings inside the frame.
-  std::optional<FrameBell> bell;
 };
 
 Machine::Machine(const std::optional<StreamCodeset>& codeset)
@@ -42,7 +39,7 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (!refusal_.empty()) return;
   parts_ = std::make_unique<Parts>(session_, codeset);
   Parts& p = *parts_;
-  p.waiter.setSignals(p.signals.fd(), [&p] { p.signals.serve(); });
+  p.waiter.serveSignals(&p.signals);
   session_.attach(p.screen, p.waiter);
   if (session_.renderer() != nullptr) p.waiter.setPresent([this] { beforeWait(); });
   // Keys typed while the output waits on a reader are taken, so that a break
@@ -50,12 +47,9 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (session_.keyboard() != nullptr && session_.inputIsConsole() && !session_.outputIsConsole()) {
     p.output.watchKeyboard(session_.terminal()->fd());
   }
-  if (session_.outputIsConsole() && session_.renderer() != nullptr) {
-    p.bell.emplace(p.streams.output(), *session_.renderer());
-  }
 
   devices_.screen = &p.screen;
-  devices_.output = p.bell ? &*p.bell : &p.streams.output();
+  devices_.output = &p.streams.output();
   devices_.printer = &p.printer;
   devices_.clock = &p.clock;
   devices_.keys = session_.keyboard();
@@ -65,7 +59,10 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (devices_.inputIsStream) devices_.input = &p.streams.input();
 }
 
-Machine::~Machine() = default;
+// The terminal is put back while what its undos use (the waiter) is there.
+Machine::~Machine() {
+  session_.restore();
+}
 
 int Machine::refuse() const {
   writeAll(2, refusal_);
@@ -81,13 +78,13 @@ std::optional<std::string> Machine::no87() const {
 // Signals that came while output was written are acted on first, so that the
 // frame is not drawn for an old size.
 void Machine::beforeWait() {
-  parts_->signals.serve();
+  parts_->waiter.takeSignals();
   session_.beforeWait();
 }
 
 int Machine::finish(int exitStatus, int row, int column) {
   parts_->streams.finish();
-  parts_->signals.serve();
+  parts_->waiter.takeSignals();
   session_.finish(row, column);
   session_.restore();
   parts_->printer.finish();

@@ -22,10 +22,11 @@
 
 #include "platform/signal_descriptor.h"
 #include "platform/terminal_session.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
-class SignalWatch {
+class SignalWatch final : public SignalService {
  public:
   // Watches the signals for `session`, which must outlive this object, and
   // installs the crash handlers; does nothing without a terminal.
@@ -39,10 +40,10 @@ class SignalWatch {
   // Whether the signals are watched.
   bool watching() const { return watching_; }
   // The descriptor readable when signals have arrived; -1 for none.
-  int fd() const { return descriptor_ ? descriptor_->fd() : -1; }
+  int fd() const override { return descriptor_ ? descriptor_->fd() : -1; }
   // Acts on every signal that has arrived, without waiting; does not return
   // from one that ends the process.
-  void serve();
+  void serve() override;
 
  private:
   void act(int signal);

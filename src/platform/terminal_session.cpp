@@ -38,7 +38,7 @@ std::string TerminalSession::screenRefusal() const {
 void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   if (!terminal_) return;
   terminal_->enterRawMode();
-  renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, &waiter);
+  renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, waiter);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->setHangUpHandler([this] { hangUp(); });
   // The crash restore puts the normal keypad back too: rmkx is harmless
@@ -46,7 +46,7 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
   pushExitSequence();
 
-  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys, &waiter);
+  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), waiter, *codeset_, caps_.keys);
   waiter.setTerminal(terminal_->fd());
   keyboard_->setProtocolChanged([this](bool pushed) { terminal_->setKeyboardPushed(pushed); });
   // Only where line input reads the terminal's keys, and only a terminal

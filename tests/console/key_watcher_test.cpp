@@ -13,7 +13,9 @@
 
 #include "console/console.h"
 #include "console/line_input/read_line.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -124,27 +126,18 @@ constexpr console::CallSite kSite{0x0001, 0x0042};
 
 // Line input over the scripted keyboard with the watcher in front of it.
 struct WatchedInput {
-  WatchedInput() {
-    console::Devices devices = machine.devices();
-    console.emplace(devices);
-    keys.emplace(machine.keys, state, console->state().printerEcho, &machine.printer);
-    devices.keys = &*keys;
-    input.emplace(devices, [this] { keys->pollKeyRequests(); });
-  }
+  WatchedInput() : assembly(machine), console(assembly.console) {}
   // Each key pressed in turn, when line input waits for one.
   std::string readLine(const std::vector<KeyEvent>& pressed) {
     machine.keys.later.assign(pressed.begin(), pressed.end());
-    return std::string(console::readLine(*console, *input, {}, kSite).bytes());
+    return assembly.readLine({}, kSite);
   }
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
+  const KeyWatchState& state() const { return assembly.input.watchState(); }
 
   support::FakeMachine machine;
-  KeyWatchState state;
-  std::optional<console::Console> console;
-  std::optional<console::WatchedKeys> keys;
-  std::optional<console::LineInput> input;
+  support::ConsoleRig assembly;
+  console::Console& console;
 };
 
 TEST(KeyWatcher, PauseHoldsLineInputUntilAnotherKey) {
@@ -172,7 +165,7 @@ TEST(KeyWatcher, PauseHoldsLineInputUntilAnotherKey) {
     WatchedInput rig;
     EXPECT_EQ(rig.readLine(c.keys), c.line);
     EXPECT_EQ(rig.machine.keys.reads, static_cast<int>(c.keys.size()));
-    EXPECT_EQ(rig.state, KeyWatchState{}) << flags(rig.state);
+    EXPECT_EQ(rig.state(), KeyWatchState{}) << flags(rig.state());
   }
 }
 
@@ -221,7 +214,7 @@ TEST(KeyWatcher, CtrlPrtScSwitchesThePrinterCopy) {
     SCOPED_TRACE(c.name);
     WatchedInput rig;
     rig.readLine(c.keys);
-    EXPECT_EQ(rig.console->state().printerEcho, c.echoAfter);
+    EXPECT_EQ(rig.console.state().printerEcho, c.echoAfter);
     EXPECT_EQ(rig.machine.printer.bytes, c.printed);
     EXPECT_EQ(rig.beeps(), c.beeps);
     EXPECT_EQ(rig.machine.printer.jobEnds, c.jobEnds);
@@ -311,3 +304,44 @@ TEST(KeyWatcher, KeysTakenMeanwhileAreKeptInOrderAndABreakIsReported) {
 }
 
 }  // namespace
+
+// While the console input lives, standard output asks it about the keys
+// typed while a write waits: they are kept for the editor, a break among
+// them gives the write up, and without a keyboard nobody is asked.
+TEST(ConsoleInput, OutputAsksItAboutKeysTypedWhileAWriteWaits) {
+  struct AskingOutput : support::FakeOutput {
+    void askWhileWaiting(console::KeysMeanwhile* keys) override {
+      asked = keys;
+      ++changes;
+    }
+    console::KeysMeanwhile* asked = nullptr;
+    int changes = 0;
+  };
+  for (const bool hasTerminal : {true, false}) {
+    SCOPED_TRACE(hasTerminal ? "a keyboard" : "no terminal");
+    support::FakeMachine machine;
+    machine.hasTerminal = hasTerminal;
+    machine.outputIsStream = true;
+    machine.inputIsStream = !hasTerminal;
+    AskingOutput output;
+    console::Devices devices = machine.devices();
+    devices.output = &output;
+    {
+      support::ConsoleRig rig(devices);
+      ASSERT_EQ(output.asked != nullptr, hasTerminal);
+      if (!hasTerminal) continue;
+      machine.keys.keys = {typed('1'), typed('\x03')};
+      EXPECT_TRUE(output.asked->takeKeys());
+      EXPECT_TRUE(machine.keys.keys.empty());
+      try {
+        rig.readLine({}, kSite);
+        ADD_FAILURE() << "the kept break was not read";
+      } catch (const console::WayOut& way) {
+        EXPECT_EQ(way.kind, console::WayOutKind::breakKey);
+      }
+      EXPECT_EQ(support::screenRow(machine.screen, 1), "1") << "the keys kept, in order";
+    }
+    EXPECT_EQ(output.asked, nullptr) << "asked after the input is gone";
+    EXPECT_EQ(output.changes, 2);
+  }
+}
