@@ -60,8 +60,22 @@ XTestVerdict xTestVerdict(const std::string& missing) {
 }
 
 std::string XTerminal::missing(TerminalKind kind) {
-  return missingCommands({"Xvfb", "xdotool", "setxkbmap", "faketime",
-                          kind == TerminalKind::kitty ? "kitty" : "xterm"});
+  std::vector<std::string> needed = {"Xvfb", "xdotool", "setxkbmap", "faketime"};
+  switch (kind) {
+    case TerminalKind::kitty:
+      needed.push_back("kitty");
+      break;
+    case TerminalKind::xterm:
+      needed.push_back("xterm");
+      break;
+    case TerminalKind::st:
+      needed.push_back("stterm");
+      break;
+    case TerminalKind::urxvt:
+      needed.insert(needed.end(), {"urxvt", "script"});
+      break;
+  }
+  return missingCommands(needed);
 }
 
 XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {
@@ -72,7 +86,7 @@ XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {
   }
   dir_ = dir;
   if (!startServer()) return;
-  if (!(kind == TerminalKind::kitty ? startKitty() : startXterm())) return;
+  if (!startTerminal()) return;
   findWindow(kClass);
   if (!ready()) return;
   if (!shellAnswers()) {
@@ -148,6 +162,20 @@ bool XTerminal::startKitty() {
   return terminal_ > 0;
 }
 
+bool XTerminal::startTerminal() {
+  switch (kind_) {
+    case TerminalKind::kitty:
+      return startKitty();
+    case TerminalKind::xterm:
+      return startXterm();
+    case TerminalKind::st:
+      return startSt();
+    case TerminalKind::urxvt:
+      return startUrxvt();
+  }
+  return false;
+}
+
 bool XTerminal::startXterm() {
   ChildOptions options;
   options.environment = displayEnvironment();
@@ -180,11 +208,39 @@ bool XTerminal::startXterm() {
   return terminal_ > 0;
 }
 
+// st writes what it receives into its "iofile" (-o).
+bool XTerminal::startSt() {
+  ChildOptions options;
+  options.environment = displayEnvironment();
+  options.directory = dir_;
+  options.log = path("terminal.log");
+  terminal_ = startChild({"stterm", "-c", kClass, "-g", "80x25+0+0", "-f",
+                          "DejaVu Sans Mono:size=12", "-o", path("received"), "-e", "sh"},
+                         options);
+  return terminal_ > 0;
+}
+
+// rxvt-unicode keeps no log: `script` between it and the shell writes each
+// byte it passes on to the terminal, and passes the keys and the size
+// through unchanged.
+bool XTerminal::startUrxvt() {
+  ChildOptions options;
+  options.environment = displayEnvironment();
+  options.directory = dir_;
+  options.log = path("terminal.log");
+  terminal_ = startChild(
+      {"urxvt", "-name", kClass, "-geometry", "80x25+0+0", "-fn", "xft:DejaVu Sans Mono:size=12",
+       "-sl", "2000", "-e", "script", "-q", "-f", path("received"), "-c", "sh"},
+      options);
+  return terminal_ > 0;
+}
+
 // kitty first maps a short-lived window: only a visible one is taken. With
 // no window manager the window is given the focus directly.
 void XTerminal::findWindow(const std::string& windowClass) {
   const std::string found =
-      firstLine(xdotool({"search", "--sync", "--onlyvisible", "--class", windowClass}));
+      firstLine(xdotool({"search", "--sync", "--onlyvisible",
+                         kind_ == TerminalKind::urxvt ? "--classname" : "--class", windowClass}));
   if (found.empty()) {
     ADD_FAILURE() << "the terminal's window did not show:\n" << fileText(path("terminal.log"));
     return;
