@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "support/fake_devices.h"
+#include "support/tools.h"
 #include "support/vt_model.h"
 
 namespace {
@@ -465,8 +466,12 @@ TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
       // kitty: DECSCUSR though its entry has no Ss, reset to 0 at the end.
       {"xterm-kitty", {"\x1b[2 q", "\x1b[4 q", "\x1b[0 q"}, {"\x1b[?0c"}},
   };
+  std::string missing;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
+    const std::string lacking = support::missingTerminfoEntry(c.term);
+    missing += lacking;
+    if (!lacking.empty()) continue;
     const TermCaps caps = TermCaps::load(c.term);
     ASSERT_TRUE(caps.fromTerminfo) << "no terminfo entry";
     Harness h(10, 6, Codeset::utf8(), caps);
@@ -487,6 +492,7 @@ TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
       EXPECT_EQ(bytes.find(part), std::string::npos) << testing::PrintToString(bytes);
     }
   }
+  BC_NEED(missing);
 }
 
 TEST(Renderer, RepaintsIntoAResizedTerminalCutOrPadded) {
