@@ -189,6 +189,45 @@ TEST(KeyboardProtocolGame, ALateAnswerDuringTheFinalWaitIsDroppedAndTheKeyStaysQ
   EXPECT_EQ(kitty.queuedForTheShell(), "q");
 }
 
+// A terminal whose answers take a second waits three times that (two
+// seconds at most) for the fence, so its answer is taken before the final
+// wait begins; one whose answers take three seconds sends the fence's answer
+// into the wait, where it is dropped; one that never answers is waited for
+// 300 ms. In each, the game ends on the key typed during the wait, which
+// stays queued for the shell, and nothing else is left there.
+TEST(KeyboardProtocolGame, ASlowTerminalsFenceWaitsLongEnoughAndTheFinalKeyStaysQueued) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  struct Case {
+    const char* what;
+    Ms delay;
+    Events events;  // what the game asked and sent by the end
+  };
+  const Case cases[] = {
+      {"answers after 1 s", Ms(1000), {"?u", "c", "push", "pop", "c"}},
+      {"answers after 3 s", Ms(3000), {"?u", "c", "push", "pop", "c"}},
+      {"never answers", Ms(3'600'000), {"?u", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedTerminal kitty(Answers::kitty);
+    kitty.delayAnswers(c.delay);
+    kitty.start();
+    const size_t started = c.events.size() == 2 ? 2 : 3;  // the push after an answer
+    ASSERT_TRUE(
+        kitty.runUntil([&] { return kitty.events().size() >= started; }, c.delay + Ms(3000)));
+    typeText(kitty, "0\r");
+    ASSERT_TRUE(seen(kitty, "Вы сдаётесь"));
+    ASSERT_TRUE(kitty.runUntilEvents(c.events.size()));
+    // Past the fence's answer where one comes, else past the 300 ms.
+    kitty.runFor(c.events.size() == 2 ? Ms(600) : c.delay + Ms(300));
+    EXPECT_TRUE(kitty.running()) << "the wait ended without a key";
+    kitty.type("q");
+    EXPECT_EQ(kitty.waitForExit(), 0);
+    EXPECT_EQ(kitty.events(), c.events);
+    EXPECT_EQ(kitty.queuedForTheShell(), "q");
+  }
+}
+
 // Nothing is asked where line input does not read the terminal, nor where
 // the terminal's entry asks for its attributes another way (vt100: Esc Z).
 TEST(KeyboardProtocolGame, NoQueryWithoutLineInputFromTheTerminalOrForAVt100) {
