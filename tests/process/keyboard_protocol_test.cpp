@@ -145,9 +145,11 @@ TEST(KeyboardProtocolGame, XtermSeesNothingButTheQuery) {
   }
 }
 
-// A stop puts the terminal back; the game here is in a process group of its
-// own with no shell to continue it, so the system does not stop it and it
-// comes back at once: the flags pushed again and the screen drawn anew.
+// A stop puts the terminal back: the flags popped with no fence, since a
+// shell may be reading the terminal by then and would get its answer. The
+// game here is in a process group of its own with no shell to continue it,
+// so the system does not stop it and it comes back at once: the flags
+// pushed again and the screen drawn anew.
 TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
   BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
   ScriptedTerminal kitty(Answers::kitty);
@@ -156,9 +158,9 @@ TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
   ASSERT_TRUE(seen(kitty, "12"));
   const size_t before = kitty.output().size();
   kitty.signal(SIGTSTP);
-  ASSERT_TRUE(kitty.runUntilEvents(6));
+  ASSERT_TRUE(kitty.runUntilEvents(5));
   kitty.runFor(Ms(50));
-  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c", "push"}));
+  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "push"}));
   const std::string after = kitty.output().substr(before);
   // The repaint rewrites every row, the banner's among them.
   EXPECT_NE(after.find("Быки и коровы", after.find("\x1b[>31u")), std::string::npos)
@@ -168,7 +170,7 @@ TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
   ASSERT_TRUE(seen(kitty, "12"));
   kitty.signal(SIGTERM);
   EXPECT_EQ(kitty.waitForExit(), 128 + SIGTERM);
-  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c", "push", "pop", "c"}));
+  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "push", "pop", "c"}));
   EXPECT_EQ(kitty.queuedForTheShell(), "");
 }
 

@@ -37,6 +37,9 @@ class KeyboardSession {
   // `keys`, what arrives up to every reply still owed, for at most
   // fenceLimit(). For good, or until comeBack() (a stop).
   void leave(bool forGood, TtyKeyboard& keys);
+  // For a stop: the pop alone, no fence and no reading.
+  void leaveForStop() { send(protocol_.leaveForStop()); }
+  bool pushed() const { return protocol_.pushed(); }
   // After a stop: the flags pushed again where the terminal has them.
   void comeBack() { send(protocol_.comeBack()); }
   // Whether the terminal still owes a reply.
