@@ -133,11 +133,14 @@ void SignalWatch::act(int signal) {
 // Stops by SIGTSTP's own default action, so the shell sees the usual stop;
 // in an orphaned process group the system does not stop it, and the program
 // simply goes on. The undo goes out with SIGTTOU blocked: under a wrapper
-// (sh -c, faketime) the shell has taken the terminal back already, and the
-// undo must still reach it. A continue that came during the undo ends the
-// stop there.
+// (sh -c, faketime) the shell may have taken the terminal back already, and
+// the undo must still reach it. SIGTTIN is blocked as well, so that a read
+// the shell's taking of the terminal overtook fails instead of stopping the
+// program in the middle of its undo. A continue that came during the undo
+// ends the stop there.
 void SignalWatch::stop() {
-  const sigset_t ttou = only(SIGTTOU);
+  sigset_t ttou = only(SIGTTOU);
+  sigaddset(&ttou, SIGTTIN);
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &ttou, &before);
   session_.suspend();

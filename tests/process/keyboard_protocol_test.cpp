@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "support/game_texts.h"
 #include "support/scripted_terminal.h"
+#include "support/tmux_pane.h"
 #include "support/tools.h"
 
 namespace {
@@ -227,6 +229,58 @@ TEST(KeyboardProtocolGame, ASlowTerminalsFenceWaitsLongEnoughAndTheFinalKeyStays
     EXPECT_EQ(kitty.waitForExit(), 0);
     EXPECT_EQ(kitty.events(), c.events);
     EXPECT_EQ(kitty.queuedForTheShell(), "q");
+  }
+}
+
+// A stop from outside under a job-control shell that takes the terminal
+// back at once, the game alone in its job or under sh -c, on a terminal
+// whose answers come 100 ms or 1 s late: the undo asks nothing, so the shell
+// reads nothing; at fg the game comes back, pushes the flags again, and
+// ends as usual.
+TEST(KeyboardProtocolGame, AStopUnderAShellLeavesItNothingAndFgResumesTheGame) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  struct Case {
+    const char* what;
+    bool wrapped;
+    Ms delay;
+  };
+  const Case cases[] = {
+      {"alone, 100 ms", false, Ms(100)},
+      {"alone, 1 s", false, Ms(1000)},
+      {"under sh -c, 100 ms", true, Ms(100)},
+      {"under sh -c, 1 s", true, Ms(1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char dir[] = "/tmp/bc-shell-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    {
+      ScriptedTerminal kitty(Answers::kitty);
+      kitty.delayAnswers(c.delay);
+      kitty.startUnderShell(c.wrapped, folder);
+      ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() >= 3; }, Ms(5000)));
+      typeText(kitty, "12");
+      // Keys still in flight at the stop would reach the shell.
+      kitty.runFor(Ms(300));
+      ASSERT_TRUE(kitty.runUntilAllRead());
+      const std::string job = support::fileText(folder + "/job");
+      ASSERT_FALSE(job.empty());
+      ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
+      // The shell reads for 1.5 s, then continues the job.
+      ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() >= 5; }, Ms(5000)))
+          << "the game did not come back: " << testing::PrintToString(kitty.events());
+      EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "push"}));
+      EXPECT_EQ(support::fileText(folder + "/shell-read"), "") << "the shell read something";
+      typeText(kitty, "\b\b0\r");
+      ASSERT_TRUE(seen(kitty, "Вы сдаётесь"));
+      ASSERT_TRUE(kitty.runUntilEvents(7));
+      kitty.runFor(c.delay + Ms(300));  // past the fence's answer
+      kitty.type("q");
+      EXPECT_EQ(kitty.waitForExit(), 0);
+      EXPECT_EQ(kitty.queuedForTheShell(), "q");
+    }
+    std::filesystem::remove_all(folder);
   }
 }
 
