@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "console/way_out.h"
 #include "platform/streams/fd_streams.h"
 
 namespace platform {
@@ -15,13 +16,11 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
-// The exit status of a process ended by a hang-up.
-constexpr int kHangUpStatus = 129;
-
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences)
-    : fd_(fd), decoder_(codeset), waiter_(waiter) {
+TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
+                         const Sequences& sequences)
+    : terminal_(terminal), fd_(terminal.fd()), decoder_(codeset), waiter_(waiter) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
 }
 
@@ -113,7 +112,7 @@ void TtyKeyboard::comeBackToProtocol() {
 // before it is sent, so that it never leaves the flags pushed.
 void TtyKeyboard::send(const std::string& bytes) {
   if (bytes.empty()) return;
-  if (onProtocolChange_) onProtocolChange_(protocol_.pushed());
+  terminal_.setKeyboardPushed(protocol_.pushed());
   writeAll(fd_, bytes);
 }
 
@@ -201,8 +200,7 @@ int TtyKeyboard::queuedBytes() const {
 }
 
 void TtyKeyboard::hangUp() {
-  if (onHangUp_) onHangUp_();
-  ::_exit(kHangUpStatus);
+  console::leaveBy(console::WayOutKind::hangUp);
 }
 
 }  // namespace platform

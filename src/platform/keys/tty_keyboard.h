@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +23,7 @@
 #include "platform/keys/key_decoder.h"
 #include "platform/keys/keyboard_protocol.h"
 #include "platform/streams/codeset.h"
+#include "platform/terminal/terminal.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -32,9 +32,12 @@ class TtyKeyboard : public console::KeySource {
  public:
   using Sequences = std::vector<std::pair<std::string, console::KeyEvent>>;
 
-  // Reads the terminal open at `fd`, whose keys send `sequences` besides the
-  // forms the decoder knows; it waits in `waiter`.
-  TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences = {});
+  // Reads `terminal`, whose keys send `sequences` besides the forms the
+  // decoder knows, and tells it whether the keyboard protocol's flags are
+  // pushed, for its emergency restore; it waits in `waiter`. A terminal that
+  // has hung up ends the program by the hang-up way out.
+  TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
+              const Sequences& sequences = {});
 
   console::KeyEvent readKey() override;
   // A decoded key is held, or bytes wait in the terminal's queue.
@@ -61,16 +64,8 @@ class TtyKeyboard : public console::KeySource {
   void leaveProtocol(bool forGood);
   // After a stop: the flags pushed again where the terminal has them.
   void comeBackToProtocol();
-  // Runs with true when the flags are pushed and false when popped.
-  void setProtocolChanged(std::function<void(bool)> onChange) {
-    onProtocolChange_ = std::move(onChange);
-  }
 
   static constexpr std::chrono::milliseconds kFenceLimit{300};
-
-  // Runs when the terminal has hung up or fails; it should not return (if it
-  // does, the process ends as a hang-up ends it).
-  void setHangUpHandler(std::function<void()> onHangUp) { onHangUp_ = std::move(onHangUp); }
 
  private:
   void step();
@@ -85,16 +80,15 @@ class TtyKeyboard : public console::KeySource {
   void takeWoken(Waiter::Woken woken);
   int queuedBytes() const;
   bool readableWithoutBytes() const;
-  [[noreturn]] void hangUp();
+  [[noreturn]] static void hangUp();
 
+  Terminal& terminal_;
   int fd_;
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;  // decoded, not yet read
   std::vector<console::KeyEvent> decoded_;
   Waiter& waiter_;
-  std::function<void()> onHangUp_;
   KeyboardProtocol protocol_;
-  std::function<void(bool)> onProtocolChange_;
 };
 
 }  // namespace platform

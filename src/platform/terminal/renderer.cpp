@@ -61,6 +61,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/way_out.h"
 #include "platform/streams/fd_streams.h"
 
 namespace platform {
@@ -126,16 +127,20 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
     glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
 }
 
-void Renderer::present() {
+bool Renderer::presentFrame() {
   const console::ScreenCursor& cursor = screen_.cursor();
   buildFrame(CursorTarget{cursor.at, cursor.visible,
                           cursor.shape == CursorShape::block ? kBlockShape : kUnderlineShape});
-  send();
+  return send();
 }
 
-void Renderer::repaintAll() {
+void Renderer::present() {
+  if (!presentFrame()) console::leaveBy(console::WayOutKind::hangUp);
+}
+
+bool Renderer::repaintAll() {
   forgetTerminal();
-  present();
+  return presentFrame();
 }
 
 void Renderer::setTerminalSize(int columns, int rows) {
@@ -145,7 +150,7 @@ void Renderer::setTerminalSize(int columns, int rows) {
   forgetTerminal();
 }
 
-void Renderer::finish(int row, int column) {
+bool Renderer::finish(int row, int column) {
   const bool fullRow = column > screen_.width();
   buildFrame(CursorTarget{{row, fullRow ? 1 : column}, true, kTerminalShape});
   if (fullRow) {
@@ -159,7 +164,7 @@ void Renderer::finish(int row, int column) {
     }
   }
   setAttribute(console::kDefaultAttribute);
-  send();
+  return send();
 }
 
 std::string Renderer::exitSequence() const {
@@ -446,9 +451,9 @@ Move Renderer::withParameters(const std::string& capability, int first, int seco
   return caps_.expand(capability, first, second);
 }
 
-void Renderer::send() {
+bool Renderer::send() {
   frame_.append(static_cast<size_t>(std::exchange(bells_, 0)), '\a');
-  if (frame_.empty()) return;
+  if (frame_.empty()) return true;
   // A signal acted on while the frame waits (a continue) may build the next
   // one; the frame under way is kept apart from it.
   std::string frame;
@@ -457,7 +462,7 @@ void Renderer::send() {
   const Written written = writeAll(waiter_, fd_, frame);
   frame.clear();
   if (frame_.empty()) frame_.swap(frame);  // its room serves the next frame
-  if (written != Written::all && onHangUp_) onHangUp_();
+  return written == Written::all;
 }
 
 const Cell& Renderer::shown(int row, int column) const {
