@@ -40,7 +40,9 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   terminal_->enterRawMode();
   renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, waiter);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
-  terminal_->setExitSequence(renderer_->exitSequence());
+  // The crash restore puts the normal keypad back too: rmkx is harmless
+  // where the mode was never turned on.
+  terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
   pushExitSequence();
 
   keyboard_ = std::make_unique<TtyKeyboard>(*terminal_, waiter, *codeset_, caps_.keys);
@@ -48,6 +50,8 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
+  keyboard_->useKeypadMode(KeypadMode(caps_.keypadOn, caps_.keypadOff));
+  keypadDue_ = inputIsConsole_;
 }
 
 // A resize that came while output was written is taken first, so the frame
@@ -56,6 +60,7 @@ void TerminalSession::beforeWait() {
   if (!renderer_ || finished_ || suspended_) return;
   takeResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
+  if (std::exchange(keypadDue_, false)) enterKeypadMode();
   if (!renderer_->presentFrame()) hangUp();
 }
 
@@ -92,6 +97,10 @@ void TerminalSession::resume() {
     keyboard_->comeBackToProtocol();
     pushProtocolUndo();
   }
+  if (suspended_ && keypadSent_) {
+    keyboard_->comeBackToKeypadMode();
+    pushKeypadUndo();
+  }
   suspended_ = false;
   if (!renderer_) return;
   takeResize();
@@ -116,6 +125,18 @@ void TerminalSession::askForProtocol() {
 
 void TerminalSession::pushProtocolUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveProtocol(!stopping_); });
+}
+
+// The keypad mode goes on with the first frame where line input reads the
+// terminal's keys; every restore turns it off while the terminal is raw.
+void TerminalSession::enterKeypadMode() {
+  keyboard_->enterKeypadMode();
+  keypadSent_ = true;
+  pushKeypadUndo();
+}
+
+void TerminalSession::pushKeypadUndo() {
+  terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!stopping_); });
 }
 
 // A resize: the model keeps its size and is drawn whole into the new one.
