@@ -82,7 +82,8 @@ void Machine::beforeWait() {
   session_.beforeWait();
 }
 
-int Machine::finish(int exitStatus, int row, int column) {
+int Machine::finish(int exitStatus, int row, int column, bool hungUp) {
+  if (hungUp) session_.hangUp();
   parts_->streams.finish();
   parts_->waiter.takeSignals();
   session_.finish(row, column);

@@ -39,12 +39,12 @@ bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline en
 // before it is sent, so that it never leaves the flags pushed.
 void KeyboardSession::send(const std::string& bytes) {
   if (bytes.empty()) return;
-  if (onProtocolChange_) onProtocolChange_(protocol_.pushed());
-  writeAll(fd_, bytes);
+  terminal_.setKeyboardPushed(protocol_.pushed());
+  writeAll(terminal_.fd(), bytes);
 }
 
 void KeyboardSession::write(const std::string& bytes) {
-  if (!bytes.empty()) writeAll(fd_, bytes);
+  if (!bytes.empty()) writeAll(terminal_.fd(), bytes);
 }
 
 }  // namespace platform
