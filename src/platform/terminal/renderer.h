@@ -33,9 +33,9 @@ class Renderer : public console::Display {
 
   // Sends the difference between the model and the terminal (nothing when
   // there is none), the cursor shown or hidden as the model's cursor says.
-  // Where the terminal is the model's size, the rows that left the top of
-  // the model since the last frame go into the terminal's scrollback first.
-  // False when the terminal refuses the frame (it has hung up).
+  // The rows that left the top of the model since the last frame go into
+  // the terminal's scrollback first. False when the terminal refuses the
+  // frame (it has hung up).
   bool presentFrame();
   // presentFrame() for the console: a terminal that refuses the frame ends
   // the program by the hang-up way out.
@@ -49,8 +49,9 @@ class Renderer : public console::Display {
   // when the terminal may have been changed behind our back); false when
   // the terminal refuses it.
   bool repaintAll();
-  // The terminal's new size: the model is drawn into it cut or padded, and
-  // the next frame repaints everything.
+  // The terminal's new size: the model is drawn into it cut or padded, below
+  // the rows the terminal keeps from before, and the next frame repaints
+  // everything.
   void setTerminalSize(int columns, int rows);
   // The last frame: the model, then the cursor shown at the console position
   // (row, column) in the terminal's own shape, attributes back to the
@@ -73,11 +74,14 @@ class Renderer : public console::Display {
   void buildFrame(const CursorTarget& target);
   void startOver();
   void forgetTerminal();
-  void scrollOutLeftRows();
-  void scrollOut(std::span<const console::Cell> cells);
+  void followHeightChange(int rows);
+  void followModel();
+  int lowestRowShown() const;
+  void scrollTerminalUp(int least, std::uint64_t taken);
+  void scrollUpOneRow();
+  void drawTerminalRow(int row);
   bool rowIsBlank(int row) const;
   void shiftShownUp();
-  void blankBelowModel();
   void drawRow(int row, std::span<const console::Cell> cells);
   void rewriteRow(int row, std::span<const console::Cell> cells);
   bool eraseRestOfRow(int row, int column, int lastChanged);
@@ -92,7 +96,6 @@ class Renderer : public console::Display {
 
   const console::Cell& shown(int row, int column) const;
   console::Cell& shown(int row, int column);
-  int visibleRows() const;
   int visibleColumns() const;
 
   const console::Screen& screen_;
@@ -102,11 +105,14 @@ class Renderer : public console::Display {
   std::array<std::string, 256> glyphs_;  // how each code page 866 byte shows
   int terminalColumns_;
   int terminalRows_;
-  std::vector<console::Cell> shown_;  // what the terminal shows, model-sized
-  std::vector<bool> rowKnown_;        // per model row: shown_ holds what it shows
-  bool belowModelKnown_ = false;      // the terminal's rows below the model are blank
-  bool started_ = false;              // the first frame, which clears, has been built
-  std::uint64_t scrollsTaken_;        // the model's rowsScrolledOff() at the last frame
+  std::vector<console::Cell> shown_;  // what the terminal's rows show, model-wide
+  std::vector<bool> rowKnown_;        // per terminal row: shown_ holds what it shows
+  std::vector<console::Cell> blankRow_;
+  int offset_ = 0;                 // the terminal's row r shows the model's row r + offset_
+  std::uint64_t historyRows_ = 0;  // rows this renderer put into the terminal's history
+  int cursorRow_ = 1;              // the terminal's cursor row, also while cursor_ is unknown
+  bool started_ = false;           // the first frame, which clears, has been built
+  std::uint64_t scrollsTaken_;     // the model's rowsScrolledOff() at the last frame
   TerminalCursor cursor_;
   std::optional<console::Byte> attribute_;
   std::optional<bool> cursorVisible_;
