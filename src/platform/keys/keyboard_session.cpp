@@ -40,11 +40,11 @@ bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline en
 void KeyboardSession::send(const std::string& bytes) {
   if (bytes.empty()) return;
   terminal_.setKeyboardPushed(protocol_.pushed());
-  writeAll(terminal_.fd(), bytes);
+  writeAll(fd_, bytes);
 }
 
 void KeyboardSession::write(const std::string& bytes) {
-  if (!bytes.empty()) writeAll(terminal_.fd(), bytes);
+  if (!bytes.empty()) writeAll(fd_, bytes);
 }
 
 }  // namespace platform

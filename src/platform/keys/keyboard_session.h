@@ -22,9 +22,9 @@ class TtyKeyboard;
 
 class KeyboardSession {
  public:
-  // Talks to `terminal`, and tells it whether the flags are pushed, so that
-  // its emergency restore never leaves them pushed.
-  explicit KeyboardSession(Terminal& terminal) : terminal_(terminal) {}
+  // Talks to `terminal`, and tells it whether the protocol's flags are
+  // pushed, for its emergency restore.
+  explicit KeyboardSession(Terminal& terminal) : terminal_(terminal), fd_(terminal.fd()) {}
 
   // Sends the keyboard protocol's query; the flags are pushed when the
   // answer shows the terminal has the protocol.
@@ -58,6 +58,7 @@ class KeyboardSession {
   void write(const std::string& bytes);
 
   Terminal& terminal_;
+  int fd_;
   KeyboardProtocol protocol_;
   KeypadMode keypad_;
 };

@@ -20,11 +20,7 @@ using Clock = KeyDecoder::Clock;
 
 TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
                          const Sequences& sequences)
-    : terminal_(terminal),
-      fd_(terminal.fd()),
-      decoder_(codeset),
-      waiter_(waiter),
-      session_(terminal) {
+    : fd_(terminal.fd()), decoder_(codeset), waiter_(waiter), session_(terminal) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
 }
 

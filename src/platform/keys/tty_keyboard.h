@@ -94,7 +94,6 @@ class TtyKeyboard : public console::KeySource {
   bool readableWithoutBytes() const;
   [[noreturn]] static void hangUp();
 
-  Terminal& terminal_;
   int fd_;
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;  // decoded, not yet read
