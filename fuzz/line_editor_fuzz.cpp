@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
 #include "support/burst_keys.h"
+#include "support/fake_devices.h"
 
 namespace {
 
@@ -30,25 +31,6 @@ void require(bool holds, const char* what) {
   std::fprintf(stderr, "%s\n", what);
   std::abort();
 }
-
-struct NullOutput : console::ByteOutput {
-  void take(std::string_view) override {}
-  void flush() override {}
-};
-
-struct BytesInput : console::ByteInput {
-  std::string_view bytes;
-  std::optional<console::Byte> readByte() override {
-    if (bytes.empty()) return std::nullopt;
-    const auto b = static_cast<console::Byte>(bytes.front());
-    bytes.remove_prefix(1);
-    return b;
-  }
-};
-
-struct NullPrinter : console::Printer {
-  bool write(std::string_view) override { return true; }
-};
 
 // The bursts of keys; the editor is checked at each read that finds its
 // typed-ahead group empty.
@@ -136,20 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Shape shape = kShapes[data[0] % 4];
   const bool redirected = (data[0] & 4) != 0;
-  console::Screen screen(shape.width, shape.rows);
-  NullOutput output;
-  BytesInput bytes;
-  bytes.bytes = std::string_view(reinterpret_cast<const char*>(data + 1), size - 1);
+  support::FakeMachine machine(shape.width, shape.rows);
+  machine.input.bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+  machine.input.byteByByte = true;
+  machine.inputIsStream = redirected;
   FuzzKeys keys;
-  NullPrinter printer;
-  console::Devices devices;
-  devices.screen = &screen;
-  devices.output = &output;
-  devices.input = redirected ? &bytes : nullptr;
+  console::Devices devices = machine.devices();
   devices.keys = &keys;
-  devices.printer = &printer;
-  devices.outputIsStream = false;
-  devices.inputIsStream = redirected;
   if (!redirected) scriptKeys(keys, data + 1, size - 1);
   console::Console console(devices);
   console::LineInput input(devices);

@@ -42,7 +42,9 @@ void TerminalPlatform::attach(const console::Screen& screen) {
   renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, &waiter_);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->setHangUpHandler([this] { hangUp(); });
-  terminal_->setExitSequence(renderer_->exitSequence());
+  // The crash restore puts the normal keypad back too: rmkx is harmless
+  // where the mode was never turned on.
+  terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
   pushExitSequence();
 
   keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys, &waiter_);
@@ -52,6 +54,8 @@ void TerminalPlatform::attach(const console::Screen& screen) {
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
+  keyboard_->useKeypadMode(KeypadMode(caps_.keypadOn, caps_.keypadOff));
+  keypadDue_ = inputIsConsole_;
   keyboard_->setHangUpHandler([this] { hangUp(); });
 }
 
@@ -60,6 +64,7 @@ void TerminalPlatform::attach(const console::Screen& screen) {
 void TerminalPlatform::beforeWait() {
   onResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
+  if (std::exchange(keypadDue_, false)) enterKeypadMode();
   renderer_->present();
 }
 
@@ -96,6 +101,10 @@ void TerminalPlatform::resume() {
     keyboard_->comeBackToProtocol();
     pushProtocolUndo();
   }
+  if (suspended_ && keypadSent_) {
+    keyboard_->comeBackToKeypadMode();
+    pushKeypadUndo();
+  }
   suspended_ = false;
   if (!renderer_) return;
   onResize();
@@ -120,6 +129,18 @@ void TerminalPlatform::askForProtocol() {
 
 void TerminalPlatform::pushProtocolUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveProtocol(!stopping_); });
+}
+
+// The keypad mode goes on with the first frame where line input reads the
+// terminal's keys; every restore turns it off while the terminal is raw.
+void TerminalPlatform::enterKeypadMode() {
+  keyboard_->enterKeypadMode();
+  keypadSent_ = true;
+  pushKeypadUndo();
+}
+
+void TerminalPlatform::pushKeypadUndo() {
+  terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!stopping_); });
 }
 
 bool TerminalPlatform::watchSignals(const sigset_t& signals, std::function<void(int)> onSignal) {

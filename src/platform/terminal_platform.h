@@ -92,6 +92,8 @@ class TerminalPlatform {
   void pushExitSequence();
   void askForProtocol();
   void pushProtocolUndo();
+  void enterKeypadMode();
+  void pushKeypadUndo();
   [[noreturn]] void hangUp();
 
   Waiter waiter_;
@@ -108,10 +110,12 @@ class TerminalPlatform {
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;
   bool suspended_ = false;
-  bool queryDue_ = false;  // the keyboard protocol's query waits for the first frame
-  bool asked_ = false;     // the query has gone out
-  bool stopping_ = false;  // the restore under way is for a stop
-  bool resized_ = false;   // a resize not yet drawn
+  bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame
+  bool asked_ = false;       // the query has gone out
+  bool keypadDue_ = false;   // the keypad mode waits for the first frame
+  bool keypadSent_ = false;  // smkx has gone out at least once
+  bool stopping_ = false;    // the restore under way is for a stop
+  bool resized_ = false;     // a resize not yet drawn
 };
 
 }  // namespace platform

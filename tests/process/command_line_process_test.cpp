@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tools.h"
 #include "values/cp866.h"
@@ -72,29 +73,33 @@ std::string refusal(const std::string& value) {
          " names no ASCII-compatible codeset that iconv knows\n";
 }
 
-// A game given up at once, as code page 866 writes it. (A constant of its
-// own: clang 14 crashes on the literal inside another expression.)
-constexpr auto kGivenUpText =
-    "***************************** Быки и коровы *********************************\r\n\r\n"
-    "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
-    "\r\n? 0\r\nВы сдаётесь\r\n"_cp866;
-const std::string kGivenUp(kGivenUpText.view());
+// The opening in UTF-8, as the codeset variable's UTF-8 writes it.
+const std::string kUtf8Opening = support::kBanner + "\r\n\r\n" + support::kRules + "\r\n";
+
+// A game given up at once, as code page 866 writes it.
+const std::string kGivenUp = support::cp866(kUtf8Opening + "\r\n? 0\r\nВы сдаётесь\r\n");
 
 // A whole game in UTF-8 for the secret 7641: a refused line with a Russian
 // letter, and a ♪ before the winning guess, which beeps.
 const std::string kUtf8Input = "1234\r\n12й34\r\n♪7641\r\n";
-const std::string kUtf8Game =
-    "***************************** Быки и коровы *********************************\r\n\r\n"
-    "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
-    "\r\n? 1234\r\nБыки: 0       Коровы: 2 \r\n"
-    "\r\n? 12й34\r\nПовторите ввод\r\n"
-    "\r\n? \a7641\r\nВы угадали за 2 хода\r\n";
+const std::string kUtf8Game = kUtf8Opening +
+                              "\r\n? 1234\r\nБыки: 0       Коровы: 2 \r\n"
+                              "\r\n? 12й34\r\nПовторите ввод\r\n"
+                              "\r\n? \a7641\r\nВы угадали за 2 хода\r\n";
+
+// The UTF-8 text as ASCII shows it: "?" for each character beyond it.
+std::string asAscii(const std::string& utf8) {
+  std::string shown;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) shown += c;
+    if (byte >= 0xC0) shown += '?';
+  }
+  return shown;
+}
 
 // The same given up in ASCII, which has no Cyrillic letters.
-const std::string kAsciiGivenUp =
-    "***************************** ???? ? ?????? *********************************\r\n\r\n"
-    "????????? ?????? ?? 4 ????????: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
-    "\r\n? 0\r\n?? ????????\r\n";
+const std::string kAsciiGivenUp = asAscii(kUtf8Opening + "\r\n? 0\r\nВы сдаётесь\r\n");
 
 std::string versionText() {
   return "bulls-and-cows " + projectVersion() +

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_texts.h"
 #include "support/scripted_terminal.h"
 
 namespace {
@@ -24,7 +25,7 @@ using support::ScriptedTerminal;
 using Ms = ScriptedTerminal::Ms;
 using Events = std::vector<std::string>;
 
-const std::string kHold = "Hit any key to return to system";
+using support::kHold;
 
 // Longer than the hold's pause, in which typed keys are dropped.
 constexpr Ms kPastThePause{300};

@@ -2,6 +2,21 @@
 
 namespace support {
 
+void BufferedFakeOutput::take(std::string_view more) {
+  spill();
+  FakeOutput::take(more);
+}
+
+void BufferedFakeOutput::flush() {
+  spill();
+  FakeOutput::flush();
+}
+
+void BufferedFakeOutput::spill() {
+  bytes.append(room_.data(), static_cast<std::size_t>(nextInPlace() - room_.data()));
+  lendWholeRoom();
+}
+
 std::optional<console::Byte> FakeInput::readByte() {
   if (next >= bytes.size()) {
     ended = true;

@@ -29,6 +29,10 @@ bool haveCommand(const std::string& name) {
   return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool haveTerminfoEntry(const std::string& term) {
+  return std::system(("infocmp '" + term + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
 void recordSkip(const std::string& tool) {
   const std::string folder = runFolder("skipped");
   if (folder.empty()) return;

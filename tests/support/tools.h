@@ -19,6 +19,8 @@ bool sanitizedGame();
 bool inCi();
 // Whether the command is on the PATH.
 bool haveCommand(const std::string& name);
+// Whether the terminfo database has an entry for the terminal type `term`.
+bool haveTerminfoEntry(const std::string& term);
 // Writes the running test's name down under the tool it lacked.
 void recordSkip(const std::string& tool);
 
@@ -32,6 +34,17 @@ void recordSkip(const std::string& tool);
   } else {                                                                         \
     support::recordSkip(tool);                                                     \
     GTEST_SKIP() << tool << " is not installed: this test is skipped";             \
+  }
+
+// Ends the test when the terminfo entry `term` is missing: a skip naming
+// the package that has it, or a failure in CI.
+#define BC_NEED_TERMINFO_ENTRY(term, package)                                               \
+  if (support::haveTerminfoEntry(term)) {                                                   \
+  } else if (support::inCi()) {                                                             \
+    FAIL() << "the terminfo entry " << term << " is missing, and in CI every tool must be"; \
+  } else {                                                                                  \
+    support::recordSkip(package);                                                           \
+    GTEST_SKIP() << "needs the terminfo entry " << term << " (package " << package << ")";  \
   }
 
 // Ends the test when the game is sanitized: a test whose point is the exact

@@ -33,9 +33,11 @@
 //
 // Then the cells' characters, in the terminal's codeset.
 //
-// Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin; on
-// the Linux console the cursor size ESC [ ? 2 c (underline) or ESC [ ? 4 c
-// (half block) is sent after cnorm, which puts the console's own size back.
+// Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin,
+// rxvt-unicode, mlterm and st, and the shape put back with the entry's Se
+// where it has one, else ESC [ 0 SP q. On the Linux console the cursor size
+// ESC [ ? 2 c (underline) or ESC [ ? 4 c (half block) is sent after cnorm,
+// which puts the console's own size back.
 //
 // clear is sent once, in the first frame; a later repaint (after a resize or
 // a stop) rewrites every row and blanks its rest with el, since a terminal
@@ -376,6 +378,7 @@ void Renderer::placeCursor(const CursorTarget& target) {
 // The sequence that gives the cursor `shape`; nothing where the terminal
 // cannot change it.
 std::string Renderer::shapeSequence(int shape) const {
+  if (shape == kTerminalShape && !caps_.cursorShapeReset.empty()) return caps_.cursorShapeReset;
   if (!caps_.cursorShape.empty()) return caps_.expand(caps_.cursorShape, shape);
   if (caps_.cursorSize.empty()) return {};
   if (shape == kTerminalShape) return caps_.showCursor;

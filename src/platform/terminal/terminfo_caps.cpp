@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 // term.h defines a macro for every capability's long name (columns, lines,
 // ...), so it comes last, after every other use of such words.
@@ -39,6 +40,8 @@ constexpr CapField kPlainCaps[] = {
     {"cub1", &TermCaps::left1},
     {"ind", &TermCaps::scrollForward},
     {"sgr0", &TermCaps::resetAttributes},
+    {"smkx", &TermCaps::keypadOn},
+    {"rmkx", &TermCaps::keypadOff},
 };
 
 // Kept as they are, for expand() with the parameters of each use.
@@ -59,6 +62,8 @@ constexpr CapField kParamCaps[] = {
 // DECSCUSR, which xterm and the terminals that take its name know even where
 // their entry leaves Ss out (kitty's xterm-kitty).
 constexpr char kDecscusr[] = "\x1b[%p1%d q";
+// DECSCUSR 0: the terminal's own shape.
+constexpr char kDecscusrReset[] = "\x1b[0 q";
 // The Linux console's cursor size (its "softcursor" sequence).
 constexpr char kLinuxCursorSize[] = "\x1b[?%p1%dc";
 
@@ -148,11 +153,27 @@ void readStrings(TermCaps& caps) {
   }
 }
 
-// The cursor's shape where the entry has no Ss: DECSCUSR for xterm's kin,
-// the size sequence on the Linux console, nothing elsewhere.
+// Terminals that draw DECSCUSR shapes though their entries may lack Ss:
+// xterm and the terminals that take its name (kitty's xterm-kitty),
+// rxvt-unicode (plain rxvt draws none), mlterm, and st (Debian names it
+// stterm; st52 and stv52 are the Atari ST's VT52 and are left out).
+bool drawsCursorShapes(std::string_view term) {
+  for (const std::string_view family : {"xterm", "rxvt-unicode", "mlterm", "st-", "stterm"}) {
+    if (term.starts_with(family)) return true;
+  }
+  return term == "st";
+}
+
+// The cursor's shape where the entry has no Ss: DECSCUSR for the terminals
+// known to draw it, reset with the entry's Se where it has one; the size
+// sequence on the Linux console; nothing elsewhere.
 void chooseCursorShape(const char* term, TermCaps& caps) {
   if (!caps.cursorShape.empty()) return;
-  if (startsWith(term, "xterm")) caps.cursorShape = kDecscusr;
+  if (drawsCursorShapes(term)) {
+    caps.cursorShape = kDecscusr;
+    const char* reset = lookUp("Se");
+    caps.cursorShapeReset = reset != nullptr ? withPaddingDone(reset) : kDecscusrReset;
+  }
   if (startsWith(term, "linux")) caps.cursorSize = kLinuxCursorSize;
 }
 
