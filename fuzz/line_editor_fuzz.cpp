@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
 #include "support/burst_keys.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 
 namespace {
@@ -35,16 +36,16 @@ void require(bool holds, const char* what) {
 // The bursts of keys; the editor is checked at each read that finds its
 // typed-ahead group empty.
 struct FuzzKeys : support::BurstKeys {
-  const console::LineEditor* editor = nullptr;
+  const console::LineEditState* editor = nullptr;  // the state of the editor reading
   console::Console* console = nullptr;
 
   KeyEvent readKey() override {
-    if (editor != nullptr && editor->state().group.empty()) check();
+    if (editor != nullptr && editor->group.empty()) check();
     return BurstKeys::readKey();
   }
 
   void check() const {
-    const console::LineEditState& s = editor->state();
+    const console::LineEditState& s = *editor;
     require(s.line.size() <= console::kMaxLineLength, "line too long");
     require(s.cursor <= s.line.size(), "cursor past the line");
     const console::ConsoleState& c = console->state();
@@ -90,12 +91,13 @@ struct Shape {
 constexpr Shape kShapes[] = {{80, 25}, {20, 16}, {9, 3}, {1, 2}};
 
 // Reads lines until the input ends; a break starts the next line.
-void editLines(console::Console& console, console::LineInput& input, FuzzKeys& keys) {
+template <typename Input>
+void editLines(console::Console& console, Input& input, FuzzKeys& keys) {
   for (;;) {
     console.putChar('?');
     console.putChar(' ');
-    console::LineEditor editor(console, input, console::CallSite{});
-    keys.editor = &editor;
+    console::LineEditor<Input> editor(console, input, console::CallSite{});
+    keys.editor = &editor.state();
     keys.console = &console;
     try {
       const values::Text line = editor.run();
@@ -126,10 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console::Devices devices = machine.devices();
   devices.keys = &keys;
   if (!redirected) scriptKeys(keys, data + 1, size - 1);
-  console::Console console(devices);
-  console::LineInput input(devices);
+  support::ConsoleRig rig(devices);
+  console::KeyboardInput keyboard = rig.keyboardInput();
+  console::StreamInput stream(devices.input);
   try {
-    editLines(console, input, keys);
+    if (redirected) {
+      editLines(rig.console, stream, keys);
+    } else {
+      editLines(rig.console, keyboard, keys);
+    }
   } catch (const support::BurstKeys::Exhausted&) {
   }
   return 0;

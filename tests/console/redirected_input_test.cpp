@@ -11,13 +11,13 @@
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
 #include "console/line_input/line_end_filter.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
 
 namespace {
 
 using console::Console;
-using console::LineInput;
 using console::WayOut;
 using console::WayOutKind;
 using support::FakeMachine;
@@ -51,32 +51,24 @@ TEST(LineEndFilter, CrLfAndLfAreOneLineEnd) {
 
 // Standard input redirected, output on the screen.
 struct StreamRig {
-  explicit StreamRig(std::string bytes, bool outputIsStream = false) {
+  explicit StreamRig(std::string bytes, bool outputIsStream = false)
+      : assembly(redirected(machine, std::move(bytes), outputIsStream)),
+        console(assembly.console) {}
+  static FakeMachine& redirected(FakeMachine& machine, std::string bytes, bool outputIsStream) {
     machine.inputIsStream = true;
     machine.outputIsStream = outputIsStream;
     machine.input.bytes = std::move(bytes);
-    devices = machine.devices();
-    console.emplace(devices);
-    input.emplace(devices);
+    return machine;
   }
   // Reads lines until the editor leaves; gives the lines and the way out.
-  std::vector<std::string> readAll(WayOut& way) {
-    std::vector<std::string> lines;
-    try {
-      for (;;) lines.emplace_back(console::editLine(*console, *input, kSite).bytes());
-    } catch (const WayOut& w) {
-      way = w;
-    }
-    return lines;
-  }
+  std::vector<std::string> readAll(WayOut& way) { return assembly.editLines(way, kSite); }
   long beeps() const {
     return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
   }
 
   FakeMachine machine;
-  console::Devices devices;
-  std::optional<Console> console;
-  std::optional<LineInput> input;
+  support::ConsoleRig assembly;
+  Console& console;
 };
 
 TEST(RedirectedInput, BytesHaveTheirKeyMeanings) {
@@ -153,7 +145,7 @@ TEST(RedirectedInput, EndOfInputLeavesTheCursorAtTheEndOfTheLine) {
     rig.readAll(way);
     EXPECT_EQ(way.error, values::ErrorNumber::inputPastEndOfFile);
     EXPECT_EQ(screenRow(rig.machine.screen, 1), t.row);
-    EXPECT_EQ(rig.console->state().cursorColumn, t.column);
+    EXPECT_EQ(rig.console.state().cursorColumn, t.column);
   }
 }
 
@@ -164,7 +156,7 @@ TEST(RedirectedInput, Ctrl3Breaks) {
   WayOut way;
   EXPECT_TRUE(rig.readAll(way).empty());
   EXPECT_EQ(way.kind, WayOutKind::breakKey);
-  EXPECT_EQ(rig.console->state().cursorColumn, 3);
+  EXPECT_EQ(rig.console.state().cursorColumn, 3);
   EXPECT_EQ(rig.machine.input.next, 4u);  // nothing read past the break
 }
 
@@ -205,10 +197,9 @@ TEST(RedirectedInput, ScreenIsShownBeforeEachGroup) {
   machine.inputIsStream = true;
   console::Devices devices = machine.devices();
   devices.input = &in;
-  Console console(devices);
-  console.putChar('?');
-  LineInput input(devices);
-  EXPECT_EQ(std::string(console::editLine(console, input, kSite).bytes()), std::string(20, 'x'));
+  support::ConsoleRig rig(devices);
+  rig.console.putChar('?');
+  EXPECT_EQ(rig.editLine(kSite), std::string(20, 'x'));
   std::vector<int> expected(16, 1);
   expected.insert(expected.end(), 5, 2);
   EXPECT_EQ(in.framesAtRead, expected);
@@ -263,11 +254,9 @@ TEST(RedirectedInput, LongLineBytesAreLookedAtAFewTimesEach) {
     CountingBlockInput in(t.bytes);
     console::Devices devices = machine.devices();
     devices.input = &in;
-    Console console(devices);
-    LineInput input(devices);
-    const std::string first(console::editLine(console, input, kSite).bytes());
-    EXPECT_LE(first.size(), 255u);
-    EXPECT_EQ(std::string(console::editLine(console, input, kSite).bytes()), "12");
+    support::ConsoleRig rig(devices);
+    EXPECT_LE(rig.editLine(kSite).size(), 255u);
+    EXPECT_EQ(rig.editLine(kSite), "12");
     EXPECT_LE(in.looked, 3 * t.bytes.find_first_of("\r\n"));
   }
 }

@@ -32,7 +32,6 @@ class ScreenWriter final : public OutputRoad {
   void endLine() override { put(values::Byte{13}); }
   int column() const override { return state_.cursorColumn; }
   void writeSystemText(std::string_view bytes) override;
-  bool showsEcho() const override { return true; }
   bool takesPrinterCopy() const override { return true; }
   void repeatEchoedLine(std::string_view) override {}
   void endEchoedLine() override {}

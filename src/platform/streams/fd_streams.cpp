@@ -72,9 +72,10 @@ void FdOutput::flush() {
 // A write given up for the keyboard drops the rest for good: the reader is
 // not coming, and neither the flush at exit nor a signal may wait for it.
 bool FdOutput::writeOut(std::string_view bytes) {
-  static const std::function<bool()> noKeys;
-  const bool keys = keyboardFd_ >= 0 && onKeys_;
-  const Written written = writeAll(waiter_, fd_, bytes, keys ? onKeys_ : noKeys);
+  const bool askKeys = keyboardFd_ >= 0 && keys_ != nullptr;
+  const Written written = askKeys
+                              ? writeAll(waiter_, fd_, bytes, [this] { return keys_->takeKeys(); })
+                              : writeAll(waiter_, fd_, bytes);
   if (written == Written::all) return true;
   closed_ = written == Written::givenUp || errno == EPIPE;
   return false;

@@ -29,13 +29,13 @@ class FdOutput : public console::ByteOutput {
   }
   ~FdOutput() override;
   void flush() override;
-  // The keyboard's descriptor: while a write waits, keys typed there go to
-  // the handler of setKeysWhileWaiting().
+  // The keyboard's descriptor: while a write waits, keys typed there are
+  // taken by whom askWhileWaiting() names.
   void watchKeyboard(int fd) {
     keyboardFd_ = fd;
     waiter_.setTerminal(fd);
   }
-  void setKeysWhileWaiting(std::function<bool()> onKeys) override { onKeys_ = std::move(onKeys); }
+  void askWhileWaiting(console::KeysMeanwhile* keys) override { keys_ = keys; }
 
  protected:
   void take(std::string_view bytes) override;
@@ -50,7 +50,7 @@ class FdOutput : public console::ByteOutput {
   char buffer_[kBuffer];
   bool closed_ = false;  // the reader has gone: every later byte is dropped
   int keyboardFd_ = -1;
-  std::function<bool()> onKeys_;
+  console::KeysMeanwhile* keys_ = nullptr;
 };
 
 // Reads a file descriptor in blocks and hands out its bytes one at a time.
