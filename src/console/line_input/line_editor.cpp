@@ -75,7 +75,7 @@ bool LineEditor<Input>::takesLineWhole() const {
 
 template <typename Input>
 bool LineEditor<Input>::takeWholeLine(std::string_view line) {
-  state_.line.assign(line);
+  state_.line.append(line);  // into the empty line: a plain copy, where assign() replaces
   state_.cursor = line.size();
   input_.takeWaitingLine(line.size());
   console_.showCursor(false, cursorShape());
