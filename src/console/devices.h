@@ -121,6 +121,9 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void present() = 0;
+  // The console's bell, where output is the terminal itself: it rings
+  // inside the next frame, so that it sounds with what the player sees.
+  virtual void ring() = 0;
   // Whether the machine presents the frame itself before every wait that
   // blocks, so that line input need not present before it reads.
   virtual bool presentsBeforeWaits() const { return false; }

@@ -13,6 +13,12 @@ void ignoreBrokenPipe();
 // closed, so that no file the program opens later takes its place.
 void ensureStandardDescriptors();
 
+// Both of the above, before anything else the program does.
+inline void prepareProcess() {
+  ensureStandardDescriptors();
+  ignoreBrokenPipe();
+}
+
 // The value of an environment variable, when it is set.
 std::optional<std::string> environmentValue(const char* name);
 

@@ -7,9 +7,10 @@
 // number); SIGTSTP puts the terminal back and stops the process, and SIGCONT
 // takes raw mode again and repaints.
 //
-// The signals are blocked and read through the terminal's signal descriptor
-// (signal_descriptor.h), so they reach the program where it waits (in poll)
-// and no handler does any work. A signal
+// The signals are blocked and read through one signal descriptor
+// (signal_descriptor.h), so they reach the program where it waits: the
+// waiter has serve() act on them there, and no handler does any work. A
+// resize (SIGWINCH) is read there too and left for the next frame. A signal
 // that was ignored at start (nohup, a background job) stays ignored.
 // Crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) cannot
 // wait for the program: their handler puts the terminal back with
@@ -17,32 +18,40 @@
 
 #include <signal.h>
 
-#include "platform/terminal_platform.h"
+#include <optional>
+
+#include "platform/signal_descriptor.h"
+#include "platform/terminal_session.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
-class SignalWatch {
+class SignalWatch final : public SignalService {
  public:
-  // Watches the signals on `terminal`, which must outlive this object, and
+  // Watches the signals for `session`, which must outlive this object, and
   // installs the crash handlers; does nothing without a terminal.
-  explicit SignalWatch(TerminalPlatform& terminal);
-  // Leaves the signals to the descriptor no more and unblocks them: one
-  // still pending then takes its default action.
+  explicit SignalWatch(TerminalSession& session);
+  // Unblocks the signals it watched: one still pending then takes its
+  // default action.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   // Whether the signals are watched.
   bool watching() const { return watching_; }
+  // The descriptor readable when signals have arrived; -1 for none.
+  int fd() const override { return descriptor_ ? descriptor_->fd() : -1; }
+  // Acts on every signal that has arrived, without waiting; does not return
+  // from one that ends the process.
+  void serve() override;
 
  private:
-  // Acts on a signal that has arrived; does not return from one that ends
-  // the process.
   void act(int signal);
   void watchUnlessIgnored(int signal);
   void stop();
 
-  TerminalPlatform& terminal_;
+  TerminalSession& session_;
+  std::optional<SignalDescriptor> descriptor_;
   bool watching_ = false;
   sigset_t watched_{};
   sigset_t before_{};  // the signal mask found at start

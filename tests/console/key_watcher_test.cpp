@@ -131,9 +131,7 @@ struct WatchedInput {
     machine.keys.later.assign(pressed.begin(), pressed.end());
     return assembly.readLine({}, kSite);
   }
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
   const KeyWatchState& state() const { return assembly.input.watchState(); }
 
   support::FakeMachine machine;

@@ -110,9 +110,7 @@ struct Rig {
     return {};
   }
 
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
   std::string row(int r) const { return screenRow(machine.screen, r); }
   console::Position position() const { return assembly.position(); }
   const console::ScreenCursor& cursor() const { return machine.screen.cursor(); }
@@ -504,8 +502,9 @@ TEST(LineEditor, CarriesOutKeyRequestsWhileItReads) {
   EXPECT_EQ(pasted.editor().state().line, "abc");
 }
 
-// A beep written while a key is handled reaches standard output before the
-// editor waits for the next key.
+// A beep written into a redirected output while a key is handled reaches it
+// before the editor waits for the next key. (On the terminal the bell rings
+// in the frame presented before the wait.)
 TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
   struct TrackedOutput : console::ByteOutput {
     std::string bytes;
@@ -523,6 +522,7 @@ TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
     int unflushedReads = 0;
   };
   FakeMachine machine;
+  machine.outputIsStream = true;
   TrackedOutput output;
   CheckingKeys keys(output);
   keys.bursts = {{console::namedKey(Key::up)}, {code(7)}, {code('a')}, {code(13)}};
@@ -531,7 +531,7 @@ TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
   devices.keys = &keys;
   support::ConsoleRig rig(devices);
   EXPECT_EQ(rig.editLine({}), "a");
-  EXPECT_EQ(output.bytes, "\a\a");
+  EXPECT_EQ(output.bytes, "\a\aa") << "two beeps, then the line copied at Enter";
   EXPECT_EQ(keys.unflushedReads, 0);
 }
 

@@ -87,9 +87,7 @@ struct StreamRig {
   }
   // Reads lines until the editor leaves; gives the lines and the way out.
   std::vector<std::string> readAll(WayOut& way) { return assembly.editLines(way, kSite); }
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
 
   FakeMachine machine;
   support::ConsoleRig assembly;

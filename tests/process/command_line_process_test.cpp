@@ -27,21 +27,8 @@ std::string readFile(const std::string& path) {
   return bytes.str();
 }
 
-// The source tree the game was built from, as the CMake cache beside the
-// binary names it (the binary sits at the top of its build folder).
-std::string sourceDirectory() {
-  const std::string binary = support::gameBinary();
-  const std::string build = binary.substr(0, binary.find_last_of('/') + 1);
-  const std::string cache = readFile(build + "CMakeCache.txt");
-  std::smatch match;
-  if (!std::regex_search(cache, match, std::regex("\nCMAKE_HOME_DIRECTORY:INTERNAL=([^\n]*)"))) {
-    return ".";
-  }
-  return match[1];
-}
-
 std::string sourceFile(const std::string& name) {
-  return readFile(sourceDirectory() + "/" + name);
+  return readFile(support::sourceDirectory() + "/" + name);
 }
 
 // The version in the top-level project() call.
@@ -177,15 +164,41 @@ TEST(CommandLineProcess, HelpNamesTheExitStatusesAndVariables) {
   }
 }
 
-// One version, from project(): --version and the manual page's title line.
-TEST(CommandLineProcess, VersionIsTheProjectsInTheManualPage) {
-  const std::string version = projectVersion();
-  ASSERT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
-  const std::string page = sourceFile("doc/bulls-and-cows.6");
-  std::smatch title;
-  ASSERT_TRUE(std::regex_search(page, title, std::regex("\n\\.TH [^\n]*")));
-  EXPECT_NE(title.str().find("\"bulls-and-cows " + version + "\""), std::string::npos)
-      << title.str();
+// The line of `text` that starts at the first `marker`.
+std::string lineAt(const std::string& text, const std::string& marker) {
+  const size_t at = text.find(marker);
+  if (at == std::string::npos) return "no " + marker;
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// One release: the latest in CHANGELOG.md is project()'s version, which
+// --version shows, and the manual page's title line and the metainfo's
+// newest release carry its number and its date.
+TEST(CommandLineProcess, TheVersionIsTheLatestReleaseEverywhere) {
+  std::smatch latest;
+  const std::string changelog = sourceFile("CHANGELOG.md");
+  ASSERT_TRUE(std::regex_search(changelog, latest,
+                                std::regex(R"(\n## \[([0-9]+\.[0-9]+\.[0-9]+)\] - ([0-9-]+)\n)")))
+      << "no release in CHANGELOG.md";
+  const std::string version = latest[1];
+  const std::string date = latest[2];
+  EXPECT_EQ(projectVersion(), version);
+  support::ProcessOptions options;
+  options.arguments = {"--version"};
+  EXPECT_EQ(lineAt(run("", options).output, "bulls-and-cows"), "bulls-and-cows " + version);
+  const struct {
+    const char* file;
+    const char* marker;
+    std::string line;
+  } places[] = {
+      {"doc/bulls-and-cows.6", ".TH ",
+       ".TH BULLS-AND-COWS 6 " + date + " \"bulls-and-cows " + version + "\" \"Games Manual\""},
+      {"data/io.github.bulls_and_cows.metainfo.xml", "<release ",
+       "<release version=\"" + version + "\" date=\"" + date + "\"/>"},
+  };
+  for (const auto& place : places) {
+    EXPECT_EQ(lineAt(sourceFile(place.file), place.marker), place.line) << place.file;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ constexpr milliseconds kLimit{5000};
 class ScrollbackTmux : public testing::Test {
  protected:
   void SetUp() override {
-    if (!support::TmuxPane::available()) {
-      GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
-    }
+    BC_NEED_TOOL("tmux");
     pane_.emplace();
   }
 

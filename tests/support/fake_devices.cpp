@@ -1,5 +1,7 @@
 #include "support/fake_devices.h"
 
+#include <algorithm>
+
 namespace support {
 
 void BufferedFakeOutput::take(std::string_view more) {
@@ -69,6 +71,10 @@ console::Devices FakeMachine::devices() {
   d.outputIsStream = outputIsStream;
   d.inputIsStream = inputIsStream;
   return d;
+}
+
+long FakeMachine::bells() const {
+  return display.rings + std::count(output.bytes.begin(), output.bytes.end(), '\a');
 }
 
 }  // namespace support

@@ -100,7 +100,9 @@ struct FrozenClock : console::Clock {
 
 struct FakeDisplay : console::Display {
   int frames = 0;  // calls of present()
+  int rings = 0;   // calls of ring()
   void present() override { ++frames; }
+  void ring() override { ++rings; }
 };
 
 // A whole machine, 80 x 25 unless told otherwise. Set the flags before
@@ -111,6 +113,8 @@ struct FakeMachine {
   explicit FakeMachine(int width = 80, int rows = 25) : screen(width, rows) {}
 
   console::Devices devices();
+  // The bells heard: rung by the display, or byte 7 in standard output.
+  long bells() const;
 
   console::Screen screen;
   FakeOutput output;

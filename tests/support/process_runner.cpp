@@ -23,7 +23,7 @@
 // allocator holds its lock, and dlsym's error path calls malloc, which waits
 // on that lock for ever. So no sanitized process is ever exec'd through
 // faketime: run(), the one place here that starts a process under faketime,
-// refuses when the build is sanitized (BC_SANITIZED=1, from CTest), and so
+// refuses when the build is sanitized (sanitizedGame(), tools.h), and so
 // does frozenGameCommand, the one place that writes a faketime command for a
 // shell. The tests that need a known secret skip under sanitizers
 // (BC_NEED_PLAIN_GAME); the others start the game without faketime.
@@ -178,8 +178,11 @@ ProcessResult run(const std::vector<std::string>& command, const std::string& in
 }  // namespace
 
 std::string gameBinary() {
-  const char* path = getenv("BC_BINARY");
-  return path ? path : "build/bulls-and-cows";
+  return BC_BINARY;
+}
+
+std::string sourceDirectory() {
+  return BC_SOURCE_DIR;
 }
 
 bool haveFaketime() {

@@ -36,9 +36,12 @@ class KeyboardInput {
   std::optional<KeyEvent> readKey();
 
   // The keyboard gives keys one at a time: no bytes are ever waiting.
-  std::string_view bytesWaiting() { return {}; }
+  std::string_view charactersWaiting(std::size_t room) {
+    static_cast<void>(room);
+    return {};
+  }
   void skip(std::size_t count) { static_cast<void>(count); }
-  std::optional<std::string_view> lineWaiting() { return std::nullopt; }
+  std::optional<std::string_view> shortLineWaiting() { return std::nullopt; }
   KeyEvent takeWaitingLine(std::size_t count);
 
  private:

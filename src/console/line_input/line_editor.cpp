@@ -1,6 +1,5 @@
 #include "console/line_input/line_editor.h"
 
-#include <algorithm>
 #include <type_traits>
 
 #include "console/console.h"
@@ -52,12 +51,8 @@ void LineEditor<Input>::waitForKey() {
 template <typename Input>
 bool LineEditor<Input>::takeWaitingLine() {
   if (!state_.group.empty()) return false;
-  const std::optional<std::string_view> line = input_.lineWaiting();
-  if (!line || line->empty() || line->size() >= kMaxGroupLength) return false;
-  if (!std::all_of(line->begin(), line->end(),
-                   [](char c) { return typesCharacter(static_cast<Byte>(c)); })) {
-    return false;
-  }
+  const std::optional<std::string_view> line = input_.shortLineWaiting();
+  if (!line) return false;
   if (takesLineWhole()) return takeWholeLine(*line);
   putCharacters(*line);
   const KeyEvent key = input_.takeWaitingLine(line->size());
@@ -88,16 +83,10 @@ bool LineEditor<Input>::takeWholeLine(std::string_view line) {
 // none of them would put the group or wait.
 template <typename Input>
 bool LineEditor<Input>::takeWaitingCharacters() {
-  const std::string_view waiting = input_.bytesWaiting();
-  const std::size_t room = kMaxGroupLength - state_.group.size();
-  std::size_t count = 0;
-  while (count < waiting.size() && count < room &&
-         typesCharacter(static_cast<Byte>(waiting[count]))) {
-    ++count;
-  }
-  if (count == 0) return false;
-  state_.group.append(waiting.substr(0, count));
-  input_.skip(count);
+  const std::string_view run = input_.charactersWaiting(kMaxGroupLength - state_.group.size());
+  if (run.empty()) return false;
+  state_.group.append(run);
+  input_.skip(run.size());
   console_.showCursor(false, cursorShape());
   return true;
 }

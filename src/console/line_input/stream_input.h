@@ -22,9 +22,7 @@ class StreamInput {
   using Display = LineDisplay;
 
   // `source` is null where redirected input has no device: it has ended.
-  explicit StreamInput(ByteInput* source) {
-    if (source != nullptr) filter_.emplace(*source);
-  }
+  explicit StreamInput(ByteInput* source) : filter_(source != nullptr ? *source : endedInput()) {}
 
   // The stream cannot tell whether a read would wait: its bytes count as
   // waiting, so that they are taken in groups, and each group is taken as
@@ -35,30 +33,31 @@ class StreamInput {
   // The next byte as its key; nothing at the end of the input or on a read
   // error.
   std::optional<KeyEvent> readKey() {
-    const std::optional<Byte> b = filter_ ? filter_->readByte() : std::nullopt;
+    const std::optional<Byte> b = filter_.readByte();
     if (!b) return std::nullopt;
     return characterKey(*b);
   }
 
-  // Bytes already read and waiting, up to the next line end, which can be
-  // taken as a run with skip().
-  std::string_view bytesWaiting() { return filter_ ? filter_->bytesWaiting() : std::string_view(); }
-  void skip(std::size_t count) { filter_->skip(count); }
-  // Bytes already read up to a line end that is read too.
-  std::optional<std::string_view> lineWaiting() {
-    return filter_ ? filter_->lineWaiting() : std::nullopt;
-  }
-  // Takes the line lineWaiting() gave, of `count` bytes, and gives its line
-  // end as the key readKey() would give for it.
+  // The bytes already read and waiting, up to the next line end or `room`,
+  // as far as each types its character; skip() takes them.
+  std::string_view charactersWaiting(std::size_t room);
+  void skip(std::size_t count) { filter_.skip(count); }
+  // A line already read up to a line end that is read too, when it is not
+  // empty, shorter than `kMaxGroupLength` and each byte types its character.
+  std::optional<std::string_view> shortLineWaiting();
+  // Takes the line shortLineWaiting() gave, of `count` bytes, and gives its
+  // line end as the key readKey() would give for it.
   KeyEvent takeWaitingLine(std::size_t count) {
-    filter_->takeWaitingLine(count);
+    filter_.takeWaitingLine(count);
     return characterKey(kLineEnd);
   }
 
  private:
   static constexpr Byte kLineEnd = 13;
+  // An input without bytes, at its end from the start.
+  static ByteInput& endedInput();
 
-  std::optional<LineEndFilter> filter_;
+  LineEndFilter filter_;
 };
 
 // Redirected input while output is redirected too: the same stream, and the

@@ -43,7 +43,8 @@ class ScreenWriter final : public OutputRoad {
   // Column 1 of the next row, scrolling the window at its bottom; from the
   // last row of the screen to windowBottom.
   void newLine();
-  // Byte 7 to standard output.
+  // The bell: rung by the display where output is the terminal, else byte
+  // 7 to standard output.
   void beep();
   // Keeps the screen's cursor at the console position, hidden. A full row
   // shows it on the row's last cell, the last the screen has.
@@ -63,6 +64,7 @@ class ScreenWriter final : public OutputRoad {
   Screen& screen_;
   ByteOutput* output_;
   Display* display_;
+  bool bellOnDisplay_;  // output is the terminal, whose display rings the bell
   ConsoleState& state_;
   FunctionKeyLine& functionKeyLine_;
   std::uint64_t scrolledAtPresent_ = 0;  // the screen's rowsScrolledOff() at the last present()

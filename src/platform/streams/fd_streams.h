@@ -22,9 +22,8 @@ Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
 // up for keys typed meanwhile, nothing more is written.
 class FdOutput : public console::ByteOutput {
  public:
-  // Waits for room in `waiter`, or in a waiter of its own when none is given.
-  explicit FdOutput(int fd, Waiter* waiter = nullptr)
-      : fd_(fd), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {
+  // Waits for room in `waiter`.
+  FdOutput(int fd, Waiter& waiter) : fd_(fd), waiter_(waiter) {
     lendRoom(buffer_, buffer_ + kBuffer);
   }
   ~FdOutput() override;
@@ -45,7 +44,6 @@ class FdOutput : public console::ByteOutput {
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
-  Waiter ownWaiter_;
   Waiter& waiter_;
   char buffer_[kBuffer];
   bool closed_ = false;  // the reader has gone: every later byte is dropped
@@ -61,9 +59,9 @@ class FdInput : public console::ByteInput {
   // `flushFirst`, when given, is flushed before a read of the descriptor
   // that would wait, so that whoever feeds the input sees every prompt
   // first; from a file, output goes out when its buffer fills and at exit.
-  // A read waits in `waiter`, or in a waiter of its own when none is given.
-  explicit FdInput(int fd, console::ByteOutput* flushFirst = nullptr, Waiter* waiter = nullptr)
-      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {}
+  // A read waits in `waiter`.
+  FdInput(int fd, Waiter& waiter, console::ByteOutput* flushFirst = nullptr)
+      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter) {}
   std::optional<console::Byte> readByte() override;
   std::string_view bytesWaiting() override {
     return {reinterpret_cast<const char*>(block_ + used_), filled_ - used_};
@@ -82,7 +80,6 @@ class FdInput : public console::ByteInput {
   static constexpr size_t kBlock = 64 * 1024;
   int fd_;
   console::ByteOutput* flushFirst_;
-  Waiter ownWaiter_;
   Waiter& waiter_;
   unsigned char block_[kBlock];
   size_t used_ = 0;

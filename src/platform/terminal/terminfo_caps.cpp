@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/terminal/capability_string.h"
+
 // term.h defines a macro for every capability's long name (columns, lines,
 // ...), so it comes last, after every other use of such words.
 #include <term.h>
@@ -107,26 +109,6 @@ bool startsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// tputs hands the bytes out one at a time to a function of one character,
-// with no word of where they go: this names the string of the one call in
-// progress. Set and cleared around that call only.
-std::string* tputsTarget = nullptr;
-
-int putIntoTarget(int c) {
-  tputsTarget->push_back(static_cast<char>(c));
-  return c;
-}
-
-// The bytes of an expanded string as tputs sends them: padding taken out
-// (no delay is asked of a terminal without a line speed).
-std::string withPaddingDone(const char* expanded) {
-  std::string out;
-  tputsTarget = &out;
-  tputs(expanded, 1, putIntoTarget);
-  tputsTarget = nullptr;
-  return out;
-}
-
 // The string of a capability in the current entry, or null when it lacks it.
 const char* lookUp(const char* name) {
   const char* value = tigetstr(name);
@@ -136,10 +118,13 @@ const char* lookUp(const char* name) {
 
 void readStrings(TermCaps& caps) {
   for (const CapField& cap : kPlainCaps) {
-    if (const char* value = lookUp(cap.name)) caps.*cap.field = withPaddingDone(value);
+    if (const char* value = lookUp(cap.name)) caps.*cap.field = withoutPadding(value);
   }
+  // A string that would take a parameter as a string is left out, as if the
+  // entry lacked it.
   for (const CapField& cap : kParamCaps) {
-    if (const char* value = lookUp(cap.name)) caps.*cap.field = value;
+    const char* value = lookUp(cap.name);
+    if (value != nullptr && takesNumbersOnly(value)) caps.*cap.field = value;
   }
   caps.colours = std::max(tigetnum("colors"), 0);
   const char* askDeviceAttributes = lookUp("u9");
@@ -172,7 +157,7 @@ void chooseCursorShape(const char* term, TermCaps& caps) {
   if (drawsCursorShapes(term)) {
     caps.cursorShape = kDecscusr;
     const char* reset = lookUp("Se");
-    caps.cursorShapeReset = reset != nullptr ? withPaddingDone(reset) : kDecscusrReset;
+    caps.cursorShapeReset = reset != nullptr ? withoutPadding(reset) : kDecscusrReset;
   }
   if (startsWith(term, "linux")) caps.cursorSize = kLinuxCursorSize;
 }
@@ -226,14 +211,15 @@ TermCaps TermCaps::load(const char* term) {
   return caps;
 }
 
-// tiparm works from the string alone; tputs reads the padding rules of the
-// current entry, so the entry the string came from is made current for it.
+// The entry the string came from is made current for tiparm, which keeps
+// its working state with the entry; the padding is taken out, never slept
+// on.
 std::string TermCaps::expand(const std::string& capability, int first, int second) const {
   if (capability.empty()) return {};
   TERMINAL* const previous = set_curterm(static_cast<TERMINAL*>(entry_.get()));
   const char* expanded = tiparm(capability.c_str(), first, second);
   std::string out;
-  if (expanded != nullptr) out = entry_ ? withPaddingDone(expanded) : std::string(expanded);
+  if (expanded != nullptr) out = withoutPadding(expanded);
   set_curterm(previous);
   return out;
 }

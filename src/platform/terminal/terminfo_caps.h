@@ -29,7 +29,8 @@ struct TermCaps {
   std::string resetAttributes;            // every attribute off, default colours
   std::string keypadOn;                   // smkx: keypad-transmit mode
   std::string keypadOff;                  // rmkx: back to the normal keypad
-  // Strings with parameters, in terminfo's notation, for expand().
+  // Strings with parameters, in terminfo's notation, for expand(); one that
+  // would read a parameter as a string is left empty (capability_string.h).
   std::string moveTo;  // row, column, both from 0
   std::string up, down, right, left;
   std::string toColumn;    // column from 0

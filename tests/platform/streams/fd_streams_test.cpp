@@ -80,7 +80,8 @@ TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
       int calls = 0;
     } keys(pipe.keyboard(), giveUp);
     {
-      platform::FdOutput output(pipe.output());
+      platform::Waiter waiter;
+      platform::FdOutput output(pipe.output(), waiter);
       output.watchKeyboard(pipe.keyboard());
       output.askWhileWaiting(&keys);
       pipe.typeKey();
@@ -103,7 +104,8 @@ TEST(FdOutput, WritesOfEverySizeArriveInOrder) {
   ::unlink(path);
   std::string expected;
   {
-    platform::FdOutput output(fd);
+    platform::Waiter waiter;
+    platform::FdOutput output(fd, waiter);
     std::string piece;
     for (int round = 0; round < 3; ++round) {
       for (std::size_t size = 0; size <= 40; ++size) {
