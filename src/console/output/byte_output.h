@@ -29,9 +29,13 @@ class ByteOutput {
  public:
   virtual ~ByteOutput() = default;
   void write(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(end_ - next_)) return take(bytes);
-    copyInPlace(bytes.data(), bytes.size());
-    next_ += bytes.size();
+    // The room is read once: a byte stored through a char pointer could be
+    // the pointer itself, so the compiler would otherwise load it again
+    // after every store.
+    char* const next = next_;
+    if (bytes.size() > static_cast<std::size_t>(end_ - next)) return take(bytes);
+    next_ = next + bytes.size();
+    copyInPlace(next, bytes.data(), bytes.size());
   }
   virtual void flush() = 0;
   // Asks `keys` whenever keys are typed while a write waits for room; when
@@ -53,25 +57,25 @@ class ByteOutput {
  private:
   // Most writes are a few bytes: up to 16 are copied as two overlapping
   // words, without a call.
-  void copyInPlace(const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) return copyTwo<std::uint64_t>(from, n);
-    if (n >= 4 && n < 8) return copyTwo<std::uint32_t>(from, n);
+  static void copyInPlace(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) return copyTwo<std::uint64_t>(to, from, n);
+    if (n >= 4 && n < 8) return copyTwo<std::uint32_t>(to, from, n);
     if (n > 0 && n < 4) {
-      next_[0] = from[0];
-      next_[n / 2] = from[n / 2];
-      next_[n - 1] = from[n - 1];
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
       return;
     }
-    if (n > 0) std::memcpy(next_, from, n);
+    if (n > 0) std::memcpy(to, from, n);
   }
   template <typename Word>
-  void copyTwo(const char* from, std::size_t n) {
+  static void copyTwo(char* to, const char* from, std::size_t n) {
     Word first;
     Word last;
     std::memcpy(&first, from, sizeof(Word));
     std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
-    std::memcpy(next_, &first, sizeof(Word));
-    std::memcpy(next_ + n - sizeof(Word), &last, sizeof(Word));
+    std::memcpy(to, &first, sizeof(Word));
+    std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
   }
 
   char* next_ = nullptr;
