@@ -7,7 +7,6 @@
 // keyboard it is given, which hands every reply back to take().
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "platform/keys/key_decoder.h"
 #include "platform/keys/keyboard_protocol.h"
 #include "platform/keys/keypad_mode.h"
+#include "platform/terminal/terminal.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -23,8 +23,9 @@ class TtyKeyboard;
 
 class KeyboardSession {
  public:
-  // Talks to the terminal open at `fd`.
-  explicit KeyboardSession(int fd) : fd_(fd) {}
+  // Talks to `terminal`, and tells it whether the protocol's flags are
+  // pushed, for its emergency restore.
+  explicit KeyboardSession(Terminal& terminal) : terminal_(terminal), fd_(terminal.fd()) {}
 
   // Sends the keyboard protocol's query; the flags are pushed when the
   // answer shows the terminal has the protocol. The time its device
@@ -56,11 +57,6 @@ class KeyboardSession {
   void leaveKeypadMode(bool forGood) { write(keypad_.leave(forGood)); }
   void comeBackToKeypadMode() { write(keypad_.comeBack()); }
 
-  // Runs with true when the flags are pushed and false when popped.
-  void setProtocolChanged(std::function<void(bool)> onChange) {
-    onProtocolChange_ = std::move(onChange);
-  }
-
   // How long the fence waits for its answer: three times the round trip of
   // the first query, within kFenceLimit and kLongestFence; kFenceLimit where
   // the query has not been answered.
@@ -74,13 +70,13 @@ class KeyboardSession {
   void send(const std::string& bytes);
   void write(const std::string& bytes);
 
+  Terminal& terminal_;
   int fd_;
   KeyboardProtocol protocol_;
   std::chrono::steady_clock::time_point askedAt_;
   std::optional<std::chrono::nanoseconds> roundTrip_;  // of the first query, once answered
   bool silent_ = false;  // the first query went unanswered through a whole fence
   KeypadMode keypad_;
-  std::function<void(bool)> onProtocolChange_;
 };
 
 }  // namespace platform

@@ -70,6 +70,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/way_out.h"
 #include "platform/streams/fd_streams.h"
 #include "platform/terminal/resize_history.h"
 
@@ -123,16 +124,20 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
     glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
 }
 
-void Renderer::present() {
+bool Renderer::presentFrame() {
   const console::ScreenCursor& cursor = screen_.cursor();
   buildFrame(CursorTarget{cursor.at, cursor.visible,
                           cursor.shape == CursorShape::block ? kBlockShape : kUnderlineShape});
-  send();
+  return send();
 }
 
-void Renderer::repaintAll() {
+void Renderer::present() {
+  if (!presentFrame()) console::leaveBy(console::WayOutKind::hangUp);
+}
+
+bool Renderer::repaintAll() {
   forgetTerminal();
-  present();
+  return presentFrame();
 }
 
 void Renderer::setTerminalSize(int columns, int rows) {
@@ -156,7 +161,7 @@ void Renderer::followHeightChange(int rows) {
   cursorRow_ = std::clamp(cursorRow - moved, 1, rows);
 }
 
-void Renderer::finish(int row, int column) {
+bool Renderer::finish(int row, int column) {
   const bool fullRow = column > screen_.width();
   buildFrame(CursorTarget{{row, fullRow ? 1 : column}, true, kTerminalShape});
   if (fullRow) {
@@ -170,7 +175,7 @@ void Renderer::finish(int row, int column) {
     }
   }
   setAttribute(console::kDefaultAttribute);
-  send();
+  return send();
 }
 
 std::string Renderer::exitSequence() const {
@@ -451,9 +456,9 @@ std::string Renderer::attributeSequence(Byte attribute) const {
   return out + caps_.expand(caps_.background, kAnsiColour[(attribute >> 4) & 7]);
 }
 
-void Renderer::send() {
+bool Renderer::send() {
   frame_.append(static_cast<size_t>(std::exchange(bells_, 0)), '\a');
-  if (frame_.empty()) return;
+  if (frame_.empty()) return true;
   // A signal acted on while the frame waits (a continue) may build the next
   // one; the frame under way is kept apart from it.
   std::string frame;
@@ -462,7 +467,7 @@ void Renderer::send() {
   const Written written = writeAll(waiter_, fd_, frame);
   frame.clear();
   if (frame_.empty()) frame_.swap(frame);  // its room serves the next frame
-  if (written != Written::all && onHangUp_) onHangUp_();
+  return written == Written::all;
 }
 
 // shown_ holds the terminal's rows, each as wide as the model.

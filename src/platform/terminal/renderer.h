@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,7 +34,11 @@ class Renderer : public console::Display {
   // Sends the difference between the model and the terminal (nothing when
   // there is none), the cursor shown or hidden as the model's cursor says.
   // The rows that left the top of the model since the last frame go into
-  // the terminal's scrollback first.
+  // the terminal's scrollback first. False when the terminal refuses the
+  // frame (it has hung up).
+  bool presentFrame();
+  // presentFrame() for the console: a terminal that refuses the frame ends
+  // the program by the hang-up way out.
   void present() override;
   // True where the waiter presents this renderer's frames before it blocks.
   bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
@@ -43,8 +46,9 @@ class Renderer : public console::Display {
   // each ring), so that it sounds when the player sees what rang it.
   void ring() override { ++bells_; }
   // Draws the whole model again, row by row, at once (after a resize, or
-  // when the terminal may have been changed behind our back).
-  void repaintAll();
+  // when the terminal may have been changed behind our back); false when
+  // the terminal refuses it.
+  bool repaintAll();
   // The terminal's new size: the model is drawn into it cut or padded, below
   // the rows the terminal keeps from before, and the next frame repaints
   // everything.
@@ -53,10 +57,8 @@ class Renderer : public console::Display {
   // (row, column) in the terminal's own shape, attributes back to the
   // terminal's defaults. Column width + 1 (a full row) puts the cursor at
   // column 1 of the next row, scrolling the terminal when it is the last.
-  void finish(int row, int column);
-  // What to do when the terminal refuses a write (it has hung up); the
-  // handler is not expected to return.
-  void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
+  // False when the terminal refuses it.
+  bool finish(int row, int column);
   // Shows the cursor in the terminal's own shape and resets the attributes,
   // without moving anything: for leaving the program on any other road.
   std::string exitSequence() const;
@@ -90,7 +92,7 @@ class Renderer : public console::Display {
   void setAttribute(console::Byte attribute);
   std::string attributeSequence(console::Byte attribute) const;
   std::optional<size_t> rewriteCost(int row, int from, int to) const;
-  void send();
+  bool send();
 
   const console::Cell& shown(int row, int column) const;
   console::Cell& shown(int row, int column);
@@ -117,7 +119,6 @@ class Renderer : public console::Display {
   std::optional<int> cursorShape_;
   std::string frame_;
   int bells_ = 0;  // rings not yet sent
-  std::function<void()> onHangUp_;
   Waiter& waiter_;
 };
 
