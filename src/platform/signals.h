@@ -44,11 +44,15 @@ class SignalWatch final : public SignalService {
   // Acts on every signal that has arrived, without waiting; does not return
   // from one that ends the process.
   void serve() override;
+  // Before the terminal is first touched: a program started in the
+  // background stops until it has the foreground.
+  void beforeAttach();
 
  private:
   void act(int signal);
   void watchUnlessIgnored(int signal);
-  void stop();
+  void stop(int signal);
+  void awaitForeground();
 
   TerminalSession& session_;
   std::optional<SignalDescriptor> descriptor_;
