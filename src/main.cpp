@@ -1,5 +1,7 @@
 // Puts the Linux platform together and runs the program on it.
 
+#include <errno.h>
+
 #include <optional>
 #include <string>
 
@@ -17,20 +19,30 @@
 
 namespace {
 
+// A failed write of standard output is reported in one line on standard
+// error; it makes the status 1, unless the status already says more.
+int withWriteError(int error, int status) {
+  if (error == 0) return status;
+  platform::writeAll(2, platform::writeErrorLine(error));
+  return status == 0 ? 1 : status;
+}
+
 int tell(const program::EarlyAnswer& answer) {
-  platform::writeAll(1, answer.standardOutput);
+  const int error = platform::writeAll(1, answer.standardOutput) ? 0 : errno;
   platform::writeAll(2, answer.standardError);
-  return answer.exitStatus;
+  return withWriteError(error, answer.exitStatus);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::ensureStandardDescriptors();
-  platform::ignoreBrokenPipe();
   // The command line and the stream codeset are checked before the terminal
-  // is touched.
+  // is touched; the answer to the command line goes out as any filter's
+  // output does, SIGPIPE as the program found it.
   if (const auto answer = program::answerCommandLine({argv + 1, argv + argc})) return tell(*answer);
+  platform::defaultChildSignal();
+  const bool brokenPipeIgnored = platform::ignoreBrokenPipe();
   const auto codesetName = platform::environmentValue(program::kCodesetVariable);
   const auto codeset = codesetName ? platform::StreamCodeset::named(*codesetName) : std::nullopt;
   if (codesetName && !codeset) return tell(program::refuseCodeset(*codesetName));
@@ -42,8 +54,8 @@ int main(int argc, char** argv) {
   }
   // Signals are watched before the terminal goes into raw mode, so that none
   // can leave it raw.
-  platform::SignalWatch signals(terminal);
-  platform::FdOutput output(1, &terminal.waiter());
+  platform::SignalWatch signals(terminal, brokenPipeIgnored);
+  platform::FdOutput output(1, &terminal.waiter(), &signals);
   platform::FdInput input(0, &output, &terminal.waiter());
   platform::StandardStreams streams(output, input, codeset);
   platform::LocalClock clock(terminal.waiter());
@@ -81,5 +93,5 @@ int main(int argc, char** argv) {
   terminal.finish(end.cursorRow, end.cursorColumn);
   terminal.restore();
   printer.finish();
-  return end.exitStatus;
+  return withWriteError(output.writeError(), end.exitStatus);
 }

@@ -1,10 +1,13 @@
 #include "platform/signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <ctime>
+
+#include "platform/process.h"
 
 namespace platform {
 namespace {
@@ -70,7 +73,8 @@ void takePendingContinue() {
 
 }  // namespace
 
-SignalWatch::SignalWatch(TerminalPlatform& terminal) : terminal_(terminal) {
+SignalWatch::SignalWatch(TerminalPlatform& terminal, bool brokenPipeIgnored)
+    : terminal_(terminal), brokenPipeIgnored_(brokenPipeIgnored) {
   sigemptyset(&watched_);
   sigemptyset(&before_);
   if (!terminal.hasTerminal()) return;
@@ -111,6 +115,13 @@ void SignalWatch::act(int signal) {
     terminal_.restore();
     endBySignal(signal);
   }
+}
+
+void SignalWatch::endForGoneReader() {
+  terminal_.restore();
+  if (!brokenPipeIgnored_) endBySignal(SIGPIPE);
+  writeAll(STDERR_FILENO, writeErrorLine(EPIPE));
+  ::_exit(1);
 }
 
 // Stops by SIGTSTP's own default action, so the shell sees the usual stop;

@@ -17,15 +17,17 @@
 
 #include <signal.h>
 
+#include "platform/streams/fd_streams.h"
 #include "platform/terminal_platform.h"
 
 namespace platform {
 
-class SignalWatch {
+class SignalWatch : public GoneReader {
  public:
   // Watches the signals on `terminal`, which must outlive this object, and
   // installs the crash handlers; does nothing without a terminal.
-  explicit SignalWatch(TerminalPlatform& terminal);
+  // `brokenPipeIgnored` tells how the program found SIGPIPE at start.
+  SignalWatch(TerminalPlatform& terminal, bool brokenPipeIgnored);
   // Leaves the signals to the descriptor no more and unblocks them: one
   // still pending then takes its default action.
   ~SignalWatch();
@@ -34,6 +36,10 @@ class SignalWatch {
 
   // Whether the signals are watched.
   bool watching() const { return watching_; }
+  // The reader of standard output has gone: the terminal put back, then the
+  // end a broken pipe gives, by SIGPIPE's default action; where SIGPIPE was
+  // ignored at start, as a filter there ends, the write error and status 1.
+  [[noreturn]] void endForGoneReader() override;
 
  private:
   // Acts on a signal that has arrived; does not return from one that ends
@@ -43,6 +49,7 @@ class SignalWatch {
   void stop();
 
   TerminalPlatform& terminal_;
+  bool brokenPipeIgnored_;
   bool watching_ = false;
   sigset_t watched_{};
   sigset_t before_{};  // the signal mask found at start
