@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/streams/fd_streams.h"
+
 namespace platform {
 
 bool ignoreBrokenPipe() {
@@ -27,6 +29,12 @@ void defaultChildSignal() {
 
 std::string writeErrorLine(int error) {
   return std::string("bulls-and-cows: write error: ") + strerror(error) + "\n";
+}
+
+int withWriteError(int error, int status) {
+  if (error == 0) return status;
+  writeAll(STDERR_FILENO, writeErrorLine(error));
+  return status == 0 ? 1 : status;
 }
 
 void ensureStandardDescriptors() {

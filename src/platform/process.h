@@ -18,6 +18,10 @@ void defaultChildSignal();
 // The one line that reports a failed write of the standard output:
 // "bulls-and-cows: write error: No space left on device\n" for ENOSPC.
 std::string writeErrorLine(int error);
+// Reports the failed write of standard output whose errno is `error` (0:
+// none) on standard error, and gives the exit status: 1 for a run that
+// would end with 0, else `status`, which says more.
+int withWriteError(int error, int status);
 
 // Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is
 // closed, so that no file the program opens later takes its place.

@@ -37,19 +37,11 @@ bool SignalDescriptor::read(const sigset_t& signals) {
   return ::signalfd(fd_, &all, SFD_NONBLOCK | SFD_CLOEXEC) == fd_;
 }
 
-bool SignalDescriptor::take(const std::function<void(int)>& onSignal) {
-  if (fd_ < 0) return false;
+std::optional<int> SignalDescriptor::next() {
+  if (fd_ < 0) return std::nullopt;
   signalfd_siginfo info{};
-  bool resized = false;
-  while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    const int signal = static_cast<int>(info.ssi_signo);
-    if (signal == SIGWINCH) {
-      resized = true;
-    } else if (onSignal) {
-      onSignal(signal);
-    }
-  }
-  return resized;
+  if (::read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return std::nullopt;
+  return static_cast<int>(info.ssi_signo);
 }
 
 }  // namespace platform

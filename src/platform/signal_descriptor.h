@@ -6,7 +6,7 @@
 
 #include <signal.h>
 
-#include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -23,9 +23,9 @@ class SignalDescriptor {
   // Reads `signals` too, which the caller has blocked (an empty set: back
   // to SIGWINCH alone); false when the descriptor cannot.
   bool read(const sigset_t& signals);
-  // Takes every signal that has arrived, without waiting: true when a
-  // resize was among them; each other signal runs `onSignal`.
-  bool take(const std::function<void(int)>& onSignal);
+  // Takes the next signal that has arrived, without waiting; nothing when
+  // none has.
+  std::optional<int> next();
 
  private:
   int fd_ = -1;

@@ -73,16 +73,17 @@ void takePendingContinue() {
 
 }  // namespace
 
-SignalWatch::SignalWatch(TerminalPlatform& terminal, bool brokenPipeIgnored)
-    : terminal_(terminal), brokenPipeIgnored_(brokenPipeIgnored) {
+SignalWatch::SignalWatch(TerminalSession& session, bool brokenPipeIgnored)
+    : session_(session), brokenPipeIgnored_(brokenPipeIgnored) {
   sigemptyset(&watched_);
   sigemptyset(&before_);
-  if (!terminal.hasTerminal()) return;
-  installCrashHandlers(*terminal.terminal());
+  if (!session.hasTerminal()) return;
+  descriptor_.emplace();
+  installCrashHandlers(*session.terminal());
   for (int signal : kWatchedSignals) watchUnlessIgnored(signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);
   if (::sigprocmask(SIG_BLOCK, &watched_, &before_) != 0) return;
-  watching_ = terminal.watchSignals(watched_, [this](int signal) { act(signal); });
+  watching_ = descriptor_->read(watched_);
   if (!watching_) ::sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
@@ -90,7 +91,7 @@ SignalWatch::~SignalWatch() {
   if (!watching_) return;
   sigset_t none;
   sigemptyset(&none);
-  terminal_.watchSignals(none, {});
+  descriptor_->read(none);
   sigset_t unblock;
   sigemptyset(&unblock);
   for (int signal = 1; signal < NSIG; ++signal) {
@@ -101,24 +102,33 @@ SignalWatch::~SignalWatch() {
   ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
 }
 
+void SignalWatch::serve() {
+  if (!descriptor_) return;
+  while (const std::optional<int> signal = descriptor_->next()) act(*signal);
+}
+
 // A signal ignored at start (nohup, a background job) stays ignored.
 void SignalWatch::watchUnlessIgnored(int signal) {
   if (!ignored(signal)) sigaddset(&watched_, signal);
 }
 
+// A resize is drawn by the next frame, so that no signal draws from inside
+// a frame's own write.
 void SignalWatch::act(int signal) {
-  if (signal == SIGTSTP) {
+  if (signal == SIGWINCH) {
+    session_.noteResize();
+  } else if (signal == SIGTSTP) {
     stop();
   } else if (signal == SIGCONT) {
-    terminal_.resume();
+    session_.resume();
   } else {
-    terminal_.restore();
+    session_.restore();
     endBySignal(signal);
   }
 }
 
 void SignalWatch::endForGoneReader() {
-  terminal_.restore();
+  session_.restore();
   if (!brokenPipeIgnored_) endBySignal(SIGPIPE);
   writeAll(STDERR_FILENO, writeErrorLine(EPIPE));
   ::_exit(1);
@@ -128,7 +138,7 @@ void SignalWatch::endForGoneReader() {
 // in an orphaned process group the system does not stop it, and the program
 // simply goes on.
 void SignalWatch::stop() {
-  terminal_.suspend();
+  session_.suspend();
   const sigset_t tstp = only(SIGTSTP);
   ::raise(SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until continued
@@ -136,7 +146,7 @@ void SignalWatch::stop() {
   // The SIGCONT that continued the process is taken here, so the screen is
   // drawn once.
   takePendingContinue();
-  terminal_.resume();
+  session_.resume();
 }
 
 void endBySignal(int signal) {

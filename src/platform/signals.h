@@ -7,9 +7,10 @@
 // number); SIGTSTP puts the terminal back and stops the process, and SIGCONT
 // takes raw mode again and repaints.
 //
-// The signals are blocked and read through the terminal's signal descriptor
-// (signal_descriptor.h), so they reach the program where it waits (in poll)
-// and no handler does any work. A signal
+// The signals are blocked and read through one signal descriptor
+// (signal_descriptor.h), so they reach the program where it waits: the
+// waiter has serve() act on them there, and no handler does any work. A
+// resize (SIGWINCH) is read there too and left for the next frame. A signal
 // that was ignored at start (nohup, a background job) stays ignored.
 // Crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) cannot
 // wait for the program: their handler puts the terminal back with
@@ -17,39 +18,47 @@
 
 #include <signal.h>
 
+#include <optional>
+
+#include "platform/signal_descriptor.h"
 #include "platform/streams/fd_streams.h"
-#include "platform/terminal_platform.h"
+#include "platform/terminal_session.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
-class SignalWatch : public GoneReader {
+class SignalWatch final : public SignalService, public GoneReader {
  public:
-  // Watches the signals on `terminal`, which must outlive this object, and
+  // Watches the signals for `session`, which must outlive this object, and
   // installs the crash handlers; does nothing without a terminal.
   // `brokenPipeIgnored` tells how the program found SIGPIPE at start.
-  SignalWatch(TerminalPlatform& terminal, bool brokenPipeIgnored);
-  // Leaves the signals to the descriptor no more and unblocks them: one
-  // still pending then takes its default action.
+  SignalWatch(TerminalSession& session, bool brokenPipeIgnored);
+  // Unblocks the signals it watched: one still pending then takes its
+  // default action.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   // Whether the signals are watched.
   bool watching() const { return watching_; }
+  // The descriptor readable when signals have arrived; -1 for none.
+  int fd() const override { return descriptor_ ? descriptor_->fd() : -1; }
+  // Acts on every signal that has arrived, without waiting; does not return
+  // from one that ends the process.
+  void serve() override;
   // The reader of standard output has gone: the terminal put back, then the
   // end a broken pipe gives, by SIGPIPE's default action; where SIGPIPE was
   // ignored at start, as a filter there ends, the write error and status 1.
   [[noreturn]] void endForGoneReader() override;
 
  private:
-  // Acts on a signal that has arrived; does not return from one that ends
-  // the process.
   void act(int signal);
   void watchUnlessIgnored(int signal);
   void stop();
 
-  TerminalPlatform& terminal_;
+  TerminalSession& session_;
   bool brokenPipeIgnored_;
+  std::optional<SignalDescriptor> descriptor_;
   bool watching_ = false;
   sigset_t watched_{};
   sigset_t before_{};  // the signal mask found at start

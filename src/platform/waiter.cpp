@@ -10,17 +10,34 @@
 namespace platform {
 namespace {
 
-constexpr short kHangUp = POLLHUP | POLLERR | POLLNVAL;
-// How often the wait for an arrival looks again, should the kernel refuse
-// an epoll set: poll() cannot tell that more bytes joined a queue.
+// A descriptor no wait asks for: the set reports at most one hang-up of it,
+// then nothing until a wait arms it again.
+constexpr std::uint32_t kDisarmed = EPOLLONESHOT;
+constexpr std::uint32_t kHangUp = EPOLLHUP | EPOLLERR;
+// How often the wait for an arrival looks again where the set cannot watch
+// the descriptor: poll() cannot tell that more bytes joined a queue.
 constexpr auto kRecheck = std::chrono::milliseconds(10);
-constexpr int kMostEvents = 4;
+constexpr int kMostEvents = 8;
+
+std::uint32_t epollEvents(short events) {
+  std::uint32_t out = 0;
+  if ((events & POLLIN) != 0) out |= EPOLLIN;
+  if ((events & POLLOUT) != 0) out |= EPOLLOUT;
+  return out;
+}
+
+const Waiter::Watch* watchOf(std::span<const Waiter::Watch> watches, int fd) {
+  const auto found = std::find_if(watches.begin(), watches.end(),
+                                  [fd](const Waiter::Watch& watch) { return watch.fd == fd; });
+  return found == watches.end() ? nullptr : &*found;
+}
 
 }  // namespace
 
-void Waiter::setSignals(int fd, std::function<void()> act) {
-  signals_ = fd;
-  act_ = std::move(act);
+Waiter::Waiter() : set_(::epoll_create1(EPOLL_CLOEXEC)) {}
+
+Waiter::~Waiter() {
+  if (set_ >= 0) ::close(set_);
 }
 
 int Waiter::timeoutFor(Deadline deadline) {
@@ -29,63 +46,160 @@ int Waiter::timeoutFor(Deadline deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
-// The first look does not block, so a descriptor that is ready already
-// costs no frame.
 Waiter::Woken Waiter::wait(int fd, short events, Deadline deadline,
                            const std::function<bool()>& onKeys) {
   const bool keys = onKeys && terminal_ >= 0 && terminal_ != fd;
+  const Watch watch{fd, events};
+  const std::span<const Watch> watches(&watch, fd >= 0 ? 1 : 0);
+  return sleep(watches, deadline, keys ? &onKeys : nullptr);
+}
+
+Waiter::Woken Waiter::waitForAny(std::span<const Watch> watches, Deadline deadline) {
+  return sleep(watches, deadline, nullptr);
+}
+
+// The first look does not block, so a descriptor that is ready already
+// costs no frame. The set is armed again before each look, since a frame
+// or a signal's action waits in it too.
+Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
+                            const std::function<bool()>* onKeys) {
   for (bool first = true;; first = false) {
-    pollfd fds[3] = {{fd, events, 0}, {keys ? terminal_ : -1, POLLIN, 0}, {signals_, POLLIN, 0}};
     int timeout = 0;
     if (!first) {
       timeout = timeoutFor(deadline);
       if (timeout == 0) return Woken::timeout;
       presentFrame();
     }
-    const int ready = ::poll(fds, 3, timeout);
-    if (ready < 0 && errno != EINTR) return Woken::hungUp;
-    if (ready <= 0) continue;
-    if (fds[2].revents != 0) act_();
-    if (fds[1].revents != 0 && onKeys()) return Woken::givenUp;
-    if (fds[0].revents & kHangUp) return Woken::hungUp;
-    if (fds[0].revents & events) return Woken::ready;
+    if (const auto woken = armAll(watches, onKeys != nullptr)) return *woken;
+    epoll_event ready[kMostEvents];
+    const int n =
+        set_ >= 0 ? ::epoll_wait(set_, ready, kMostEvents, timeout) : ::poll(nullptr, 0, timeout);
+    if (n < 0 && errno != EINTR) return Woken::hungUp;
+    bool signalled = false;
+    bool typed = false;
+    std::optional<Woken> woken;
+    for (int i = 0; i < n; ++i) {
+      const int fd = ready[i].data.fd;
+      if (fd == signalFd()) signalled = true;
+      if (fd == terminal_ && onKeys != nullptr) typed = true;
+      const Watch* watch = watchOf(watches, fd);
+      if (watch == nullptr) continue;
+      if ((ready[i].events & kHangUp) != 0) {
+        woken = Woken::hungUp;
+      } else if ((ready[i].events & epollEvents(watch->events)) != 0 && !woken) {
+        woken = Woken::ready;
+      }
+    }
+    if (signalled) takeSignals();
+    if (typed && (*onKeys)()) return Woken::givenUp;
+    if (woken) return *woken;
   }
 }
 
+// The terminal is armed edge-triggered afresh, and the readiness that gives
+// at once (the bytes queued already) is taken by a first look that does not
+// block, so that only bytes arriving after it end the wait.
 void Waiter::waitForArrival(int fd, Deadline deadline,
                             const std::function<bool()>& arrivedAlready) {
-  const int set = ::epoll_create1(EPOLL_CLOEXEC);
-  if (set < 0) {
+  // Presented before the arming: the frame's own write arms the terminal
+  // for writing.
+  presentFrame();
+  const Watch watch{fd, POLLIN};
+  const std::span<const Watch> watches(&watch, 1);
+  if (arm(fd, EPOLLIN | EPOLLET, true) != Armed::ready) {
     const auto recheck = Clock::now() + kRecheck;
-    wait(-1, 0, deadline ? std::min(*deadline, recheck) : recheck);
+    sleep({}, deadline ? std::min(*deadline, recheck) : recheck, nullptr);
     return;
   }
-  epoll_event event{};
-  event.events = EPOLLIN | EPOLLET;
-  event.data.fd = fd;
-  ::epoll_ctl(set, EPOLL_CTL_ADD, fd, &event);
-  if (signals_ >= 0) {
-    event.events = EPOLLIN;
-    event.data.fd = signals_;
-    ::epoll_ctl(set, EPOLL_CTL_ADD, signals_, &event);
-  }
-  // The first, immediate wait takes the readiness that is there already.
+  armRest(watches, false);
   epoll_event ready[kMostEvents];
-  const auto serve = [&](int n) {
-    for (int i = 0; i < n; ++i) {
-      if (ready[i].data.fd == signals_) act_();
-    }
-    return n >= 0;
+  const auto look = [&](int timeout) {
+    const int n = ::epoll_wait(set_, ready, kMostEvents, timeout);
+    bool signalled = false;
+    for (int i = 0; i < n; ++i) signalled = signalled || ready[i].data.fd == signalFd();
+    if (signalled) takeSignals();
+    return signalled;
   };
-  if (serve(::epoll_wait(set, ready, kMostEvents, 0)) && !arrivedAlready()) {
-    presentFrame();
-    serve(::epoll_wait(set, ready, kMostEvents, timeoutFor(deadline)));
+  if (look(0) || arrivedAlready()) return;
+  look(timeoutFor(deadline));
+}
+
+void Waiter::forget(int fd) {
+  const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [fd](const Entry& entry) { return entry.fd == fd; });
+  if (found == entries_.end()) return;
+  if (!found->refused) ::epoll_ctl(set_, EPOLL_CTL_DEL, fd, nullptr);
+  entries_.erase(found);
+}
+
+// Ready at once when the set refuses one of `watches`, as poll() would
+// find it; hung up when one is no open descriptor.
+std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool keys) {
+  bool refused = false;
+  for (const Watch& watch : watches) {
+    const Armed armed = arm(watch.fd, epollEvents(watch.events));
+    if (armed == Armed::failed) return Woken::hungUp;
+    refused = refused || armed == Armed::refused;
   }
-  ::close(set);
+  if (keys) arm(terminal_, EPOLLIN);
+  armRest(watches, keys);
+  if (refused) return Woken::ready;
+  return std::nullopt;
+}
+
+// The signal descriptor is watched, except during a signal's action; every
+// other descriptor of the set is disarmed, so that it cannot end this wait.
+void Waiter::armRest(std::span<const Watch> watches, bool keys) {
+  if (signalFd() >= 0) arm(signalFd(), serving_ ? kDisarmed : EPOLLIN);
+  for (const Entry& entry : entries_) {
+    if (entry.refused || entry.events == kDisarmed || entry.fd == signalFd()) continue;
+    if (watchOf(watches, entry.fd) != nullptr || (keys && entry.fd == terminal_)) continue;
+    arm(entry.fd, kDisarmed);
+  }
+}
+
+Waiter::Armed Waiter::arm(int fd, std::uint32_t events, bool again) {
+  if (set_ < 0) return Armed::refused;
+  Entry* entry = find(fd);
+  if (entry != nullptr && entry->refused) return Armed::refused;
+  if (entry != nullptr && entry->events == events && !again) return Armed::ready;
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  if (::epoll_ctl(set_, entry != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) == 0) {
+    if (entry != nullptr) {
+      entry->events = events;
+    } else {
+      entries_.push_back({fd, events, false});
+    }
+    return Armed::ready;
+  }
+  if (entry != nullptr && errno == ENOENT) {
+    // Closed without forget() and opened again: a new descriptor.
+    forget(fd);
+    return arm(fd, events);
+  }
+  if (errno != EPERM) return Armed::failed;
+  entries_.push_back({fd, 0, true});
+  return Armed::refused;
+}
+
+Waiter::Entry* Waiter::find(int fd) {
+  for (Entry& entry : entries_) {
+    if (entry.fd == fd) return &entry;
+  }
+  return nullptr;
+}
+
+void Waiter::takeSignals() {
+  if (signals_ == nullptr || serving_) return;
+  serving_ = true;
+  signals_->serve();
+  serving_ = false;
 }
 
 void Waiter::presentFrame() {
-  if (!present_ || presenting_) return;
+  if (!present_ || presenting_ || serving_) return;
   const FrameWrite frame(*this);
   present_();
 }

@@ -1,21 +1,43 @@
 #pragma once
-// Every wait of the program sleeps here, in one poll() set: the descriptor
-// waited for, the signal descriptor (its signals are acted on as they come)
-// and, while a wait for something else cares about keys, the terminal.
-// Before it blocks, the waiter presents the frame the player should see
-// meanwhile: that is its one hook, and it is never run again from inside
-// itself (a frame whose own write waits for the terminal to take it).
+// Every wait of the program sleeps here, in one epoll set kept for the
+// program's life: the signal descriptor, the terminal and each descriptor
+// waited for. A descriptor joins the set at its first wait and stays, armed
+// only for the events of the wait under way, so that it never wakes a wait
+// for something else; it leaves before it is closed (forget()). A
+// descriptor the set refuses (a regular file, /dev/null, /dev/zero,
+// /dev/full: the kernel cannot watch them) is always ready, as poll()
+// reports it.
 //
-//   waiter.setSignals(signals.fd(), [&] { takeSignals(); });
+// Signals are acted on where the program waits, by the signal service it is
+// given; a wait inside that action acts on no further signal and presents
+// no frame: those wait until the action ends. Before it blocks, the waiter
+// presents the frame the player should see meanwhile: that is its one hook,
+// and it is never run again from inside itself (a frame whose own write
+// waits for the terminal to take it).
+//
+//   waiter.serveSignals(&signals);
 //   waiter.setPresent([&] { renderer.present(); });
 //   if (waiter.wait(fd, POLLIN, std::nullopt) != Waiter::Woken::timeout) read(fd, ...);
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace platform {
+
+// What acts on the signals that have arrived (the machine's signal watch).
+class SignalService {
+ public:
+  virtual ~SignalService() = default;
+  // The descriptor readable when signals have arrived; -1 for none.
+  virtual int fd() const = 0;
+  // Acts on every signal that has arrived; may not return.
+  virtual void serve() = 0;
+};
 
 class Waiter {
  public:
@@ -27,10 +49,19 @@ class Waiter {
     timeout,  // the deadline passed
     givenUp,  // keys typed meanwhile gave the wait up
   };
+  // A descriptor and the poll() events waited for on it (POLLIN, POLLOUT).
+  struct Watch {
+    int fd;
+    short events;
+  };
 
-  // The descriptor readable when signals have arrived, and what acts on
-  // them; -1 for none.
-  void setSignals(int fd, std::function<void()> act);
+  Waiter();
+  ~Waiter();
+  Waiter(const Waiter&) = delete;
+  Waiter& operator=(const Waiter&) = delete;
+
+  // What acts on signals where the program waits; null for nothing.
+  void serveSignals(SignalService* signals) { signals_ = signals; }
   // Runs before each wait that blocks.
   void setPresent(std::function<void()> present) { present_ = std::move(present); }
   bool presentsFrames() const { return static_cast<bool>(present_); }
@@ -42,11 +73,20 @@ class Waiter {
   // descriptor of -1 only sleeps. When `onKeys` is given, keys typed on the
   // terminal meanwhile run it, and true gives the wait up.
   Woken wait(int fd, short events, Deadline deadline, const std::function<bool()>& onKeys = {});
+  // Sleeps until one of `watches` is ready or hangs up, or the deadline.
+  Woken waitForAny(std::span<const Watch> watches, Deadline deadline);
   // Sleeps until new bytes arrive on `fd`, edge-triggered: bytes already
   // queued do not end it. It also returns after acting on signals, or when
   // `arrivedAlready` says bytes came while the watch was being set up, or
   // at the deadline; the caller looks at its queue again.
   void waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready);
+  // Acts on the signals that have arrived, without waiting; nothing inside
+  // the action for one.
+  void takeSignals();
+  // Takes `fd` out of the set; before it is closed, since the set would
+  // otherwise keep watching what it stood for.
+  void forget(int fd);
+
   // While one lives, no wait presents a frame: for the frame's own write,
   // however it was presented.
   class FrameWrite {
@@ -64,17 +104,33 @@ class Waiter {
 
   // Whether a wait would only sleep: no signals to act on and no frame to
   // present, so that a plain blocking call does just as well.
-  bool onlySleeps() const { return signals_ < 0 && !present_; }
-  // Milliseconds left until `deadline`, for poll(): -1 without one.
+  bool onlySleeps() const { return signalFd() < 0 && !present_; }
+  // Milliseconds left until `deadline`: -1 without one.
   static int timeoutFor(Deadline deadline);
 
  private:
+  enum class Armed { ready, refused, failed };
+  struct Entry {
+    int fd;
+    std::uint32_t events;  // what the set watches it for now
+    bool refused;          // the set cannot watch it: always ready
+  };
+
+  Woken sleep(std::span<const Watch> watches, Deadline deadline,
+              const std::function<bool()>* onKeys);
+  std::optional<Woken> armAll(std::span<const Watch> watches, bool keys);
+  Armed arm(int fd, std::uint32_t events, bool again = false);
+  void armRest(std::span<const Watch> watches, bool keys);
+  Entry* find(int fd);
+  int signalFd() const { return signals_ != nullptr ? signals_->fd() : -1; }
   void presentFrame();
 
-  int signals_ = -1;
-  std::function<void()> act_;
+  int set_ = -1;
+  std::vector<Entry> entries_;
+  SignalService* signals_ = nullptr;
   std::function<void()> present_;
   bool presenting_ = false;
+  bool serving_ = false;  // acting on a signal
   int terminal_ = -1;
 };
 

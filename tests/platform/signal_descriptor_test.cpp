@@ -7,8 +7,14 @@
 
 namespace {
 
-// A resize is reported once; a signal the descriptor was widened to goes to
-// the handler; narrowed again, the descriptor no longer takes it.
+std::vector<int> allTaken(platform::SignalDescriptor& signals) {
+  std::vector<int> taken;
+  while (const auto signal = signals.next()) taken.push_back(*signal);
+  return taken;
+}
+
+// A resize is read once; a signal the descriptor was widened to is read
+// too; narrowed again, the descriptor no longer takes it.
 TEST(SignalDescriptor, TakesResizesAndTheSignalsItWasGiven) {
   sigset_t usr1;
   sigemptyset(&usr1);
@@ -18,25 +24,21 @@ TEST(SignalDescriptor, TakesResizesAndTheSignalsItWasGiven) {
   {
     platform::SignalDescriptor signals;
     ASSERT_GE(signals.fd(), 0);
-    std::vector<int> taken;
-    const auto onSignal = [&](int signal) { taken.push_back(signal); };
-    EXPECT_FALSE(signals.take(onSignal));
+    EXPECT_EQ(allTaken(signals), std::vector<int>{});
     ASSERT_EQ(::raise(SIGWINCH), 0);
-    EXPECT_TRUE(signals.take(onSignal));
-    EXPECT_FALSE(signals.take(onSignal)) << "taken already";
+    EXPECT_EQ(allTaken(signals), std::vector<int>{SIGWINCH});
+    EXPECT_EQ(allTaken(signals), std::vector<int>{}) << "taken already";
 
     ASSERT_TRUE(signals.read(usr1));
     ASSERT_EQ(::raise(SIGUSR1), 0);
     ASSERT_EQ(::raise(SIGWINCH), 0);
-    EXPECT_TRUE(signals.take(onSignal));
-    EXPECT_EQ(taken, std::vector<int>{SIGUSR1});
+    EXPECT_EQ(allTaken(signals), (std::vector<int>{SIGUSR1, SIGWINCH})) << "lowest number first";
 
     sigset_t none;
     sigemptyset(&none);
     ASSERT_TRUE(signals.read(none));
     ASSERT_EQ(::raise(SIGUSR1), 0);
-    EXPECT_FALSE(signals.take(onSignal));
-    EXPECT_EQ(taken.size(), 1u) << "SIGUSR1 is no longer read";
+    EXPECT_EQ(allTaken(signals), std::vector<int>{}) << "SIGUSR1 is no longer read";
     const timespec now{0, 0};
     EXPECT_EQ(::sigtimedwait(&usr1, nullptr, &now), SIGUSR1) << "it stays pending";
   }

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,18 +28,15 @@ struct Pipe {
     EXPECT_EQ(::read(fds[0], &byte, 1), 1);
   }
   int in() const { return fds[0]; }
+  int out() const { return fds[1]; }
   int fds[2] = {-1, -1};
 };
 
 // A waiter whose signal descriptor, terminal and present hook are pipes and
 // counters, and a descriptor to wait for.
-struct Rig {
+struct Rig : platform::SignalService {
   Rig() {
-    waiter.setSignals(signals.in(), [this] {
-      signals.take();
-      ++acted;
-      data.put();  // the signal's work makes the descriptor ready
-    });
+    waiter.serveSignals(this);
     waiter.setTerminal(terminal.in());
     waiter.setPresent([this] {
       ++presents;
@@ -46,6 +44,20 @@ struct Rig {
       Pipe never;
       waiter.wait(never.in(), POLLIN, Clock::now() + milliseconds(5));
     });
+  }
+  int fd() const override { return signals.in(); }
+  // The signal's work makes the descriptor ready; a wait inside it sees no
+  // further signal.
+  void serve() override {
+    signals.take();
+    ++acted;
+    if (waitInside) {
+      signals.put();
+      const auto woken = waiter.wait(-1, 0, Clock::now() + milliseconds(20));
+      EXPECT_EQ(woken, Waiter::Woken::timeout);
+      signals.take();
+    }
+    data.put();
   }
   // Writes to `pipe` from another thread after `delay`.
   void later(const Pipe& pipe, milliseconds delay) {
@@ -62,6 +74,7 @@ struct Rig {
   Waiter waiter;
   int presents = 0;
   int acted = 0;
+  bool waitInside = false;
   std::thread writer;
 };
 
@@ -72,23 +85,29 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
     Source source;
     bool keysGiveUp;
     bool frameWrite;  // the wait is a frame's own write
+    bool waitInside;  // the signal's action waits itself
     Waiter::Woken woken;
     int presents;
     int acted;
   };
   const Case cases[] = {
-      {"ready at once", Source::readyAtOnce, false, false, Waiter::Woken::ready, 0, 0},
-      {"ready later", Source::dataLater, false, false, Waiter::Woken::ready, 1, 0},
-      {"a frame's own write", Source::dataLater, false, true, Waiter::Woken::ready, 0, 0},
-      {"deadline", Source::none, false, false, Waiter::Woken::timeout, 1, 0},
+      {"ready at once", Source::readyAtOnce, false, false, false, Waiter::Woken::ready, 0, 0},
+      {"ready later", Source::dataLater, false, false, false, Waiter::Woken::ready, 1, 0},
+      {"a frame's own write", Source::dataLater, false, true, false, Waiter::Woken::ready, 0, 0},
+      {"deadline", Source::none, false, false, false, Waiter::Woken::timeout, 1, 0},
       // The frame is presented again after the signal: it may have changed it.
-      {"signal", Source::signalLater, false, false, Waiter::Woken::ready, 2, 1},
-      {"keys give up", Source::keysLater, true, false, Waiter::Woken::givenUp, 1, 0},
-      {"keys go on", Source::keysLater, false, false, Waiter::Woken::timeout, 2, 0},
+      {"signal", Source::signalLater, false, false, false, Waiter::Woken::ready, 2, 1},
+      // A signal that arrives during the action waits until it ends; the
+      // action's wait presents nothing.
+      {"a wait inside the action", Source::signalLater, false, false, true, Waiter::Woken::ready, 2,
+       1},
+      {"keys give up", Source::keysLater, true, false, false, Waiter::Woken::givenUp, 1, 0},
+      {"keys go on", Source::keysLater, false, false, false, Waiter::Woken::timeout, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
+    rig.waitInside = c.waitInside;
     if (c.source == Source::readyAtOnce) rig.data.put();
     if (c.source == Source::dataLater) rig.later(rig.data, milliseconds(30));
     if (c.source == Source::signalLater) rig.later(rig.signals, milliseconds(30));
@@ -116,9 +135,77 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
   }
 }
 
+// One set serves every wait: a descriptor waited for once and then ready
+// never ends a later wait for another one, whichever events it had.
+TEST(Waiter, ADescriptorWaitedForBeforeDoesNotEndAWaitForAnother) {
+  for (const short events : {POLLIN, POLLOUT}) {
+    SCOPED_TRACE(events == POLLIN ? "read before" : "written before");
+    Rig rig;
+    Pipe earlier;
+    earlier.put();
+    const int fd = events == POLLIN ? earlier.in() : earlier.out();
+    EXPECT_EQ(rig.waiter.wait(fd, events, std::nullopt), Waiter::Woken::ready);
+    const auto start = Clock::now();
+    EXPECT_EQ(rig.waiter.wait(rig.data.in(), POLLIN, start + milliseconds(60)),
+              Waiter::Woken::timeout);
+    EXPECT_GE(Clock::now() - start, milliseconds(60));
+  }
+}
+
+// The set cannot watch regular files and some devices; poll() reports them
+// ready, and so does the waiter, at once and without presenting.
+TEST(Waiter, ADescriptorTheSetRefusesIsAlwaysReady) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const struct {
+    const char* what;
+    int fd;
+    short events;
+  } cases[] = {
+      {"a regular file read", ::fileno(file), POLLIN},
+      {"a regular file written", ::fileno(file), POLLOUT},
+      {"/dev/null read", ::open("/dev/null", O_RDONLY | O_CLOEXEC), POLLIN},
+      {"/dev/zero read", ::open("/dev/zero", O_RDONLY | O_CLOEXEC), POLLIN},
+      {"/dev/full written", ::open("/dev/full", O_WRONLY | O_CLOEXEC), POLLOUT},
+  };
+  Rig rig;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.fd, 0);
+    for (int time = 0; time < 2; ++time) {
+      EXPECT_EQ(rig.waiter.wait(c.fd, c.events, std::nullopt), Waiter::Woken::ready);
+    }
+  }
+  EXPECT_EQ(rig.presents, 0);
+  for (const auto& c : cases) {
+    if (c.fd != ::fileno(file)) ::close(c.fd);
+  }
+  std::fclose(file);
+}
+
+// A pipe forgotten before it is closed leaves the set: the number it had,
+// taken by a new pipe, is waited for as that pipe.
+TEST(Waiter, AForgottenDescriptorsNumberServesTheNextOne) {
+  Rig rig;
+  std::optional<Pipe> first(std::in_place);
+  const int number = first->in();
+  first->put();
+  EXPECT_EQ(rig.waiter.wait(number, POLLIN, std::nullopt), Waiter::Woken::ready);
+  rig.waiter.forget(number);
+  first.reset();
+  Pipe second;
+  ASSERT_EQ(second.in(), number);
+  const auto start = Clock::now();
+  EXPECT_EQ(rig.waiter.wait(second.in(), POLLIN, start + milliseconds(40)), Waiter::Woken::timeout);
+  second.put();
+  EXPECT_EQ(rig.waiter.wait(second.in(), POLLIN, std::nullopt), Waiter::Woken::ready);
+}
+
 TEST(Waiter, AnArrivalEndsTheEdgeWaitButBytesQueuedBeforeDoNot) {
   Rig rig;
   rig.data.put();
+  // Waited for level-triggered first, as the keyboard does.
+  EXPECT_EQ(rig.waiter.wait(rig.data.in(), POLLIN, std::nullopt), Waiter::Woken::ready);
   const auto start = Clock::now();
   rig.waiter.waitForArrival(rig.data.in(), start + milliseconds(60), [] { return false; });
   EXPECT_GE(Clock::now() - start, milliseconds(60)) << "the queued byte is no arrival";

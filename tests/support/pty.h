@@ -3,6 +3,8 @@
 // what is written to the master arrives as typed input on the slave, and what
 // the program writes to the slave can be read from the master.
 
+#include <termios.h>
+
 #include <string>
 #include <string_view>
 
@@ -36,5 +38,10 @@ class Pty {
 
 // Bytes queued on a terminal's input, not yet read.
 int queuedBytes(int fd);
+
+// A terminal's settings now, and whether two settings are the same in every
+// flag and control character.
+termios settingsOf(int fd);
+bool sameSettings(const termios& a, const termios& b);
 
 }  // namespace support

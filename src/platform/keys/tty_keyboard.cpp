@@ -18,15 +18,10 @@ using Clock = KeyDecoder::Clock;
 // The exit status of a process ended by a hang-up.
 constexpr int kHangUpStatus = 129;
 
-int millisecondsUntil(Clock::time_point when) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-  return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
-}
-
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, const Codeset& codeset, const Sequences& sequences, Waiter* waiter)
-    : fd_(fd), decoder_(codeset), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {
+TtyKeyboard::TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences)
+    : fd_(fd), decoder_(codeset), waiter_(waiter) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
 }
 
@@ -130,12 +125,7 @@ void TtyKeyboard::takeReplies() {
 // terminal that has gone away ends it at once.
 void TtyKeyboard::dropUntilReplies(Clock::time_point end) {
   while (protocol_.owesReply()) {
-    const int left = millisecondsUntil(end);
-    if (left == 0) return;
-    pollfd terminal{fd_, POLLIN, 0};
-    const int ready = ::poll(&terminal, 1, left);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (terminal.revents & POLLIN) == 0) return;
+    if (waiter_.wait(fd_, POLLIN, end) != Waiter::Woken::ready) return;
     if (takeByte() != 1 && errno != EINTR) return;
   }
 }

@@ -33,10 +33,8 @@ class TtyKeyboard : public console::KeySource {
   using Sequences = std::vector<std::pair<std::string, console::KeyEvent>>;
 
   // Reads the terminal open at `fd`, whose keys send `sequences` besides the
-  // forms the decoder knows; it waits in `waiter`, or in a waiter of its own
-  // when none is given.
-  TtyKeyboard(int fd, const Codeset& codeset, const Sequences& sequences = {},
-              Waiter* waiter = nullptr);
+  // forms the decoder knows; it waits in `waiter`.
+  TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences = {});
 
   console::KeyEvent readKey() override;
   // A decoded key is held, or bytes wait in the terminal's queue.
@@ -93,7 +91,6 @@ class TtyKeyboard : public console::KeySource {
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;  // decoded, not yet read
   std::vector<console::KeyEvent> decoded_;
-  Waiter ownWaiter_;
   Waiter& waiter_;
   std::function<void()> onHangUp_;
   KeyboardProtocol protocol_;

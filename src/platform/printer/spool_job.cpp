@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,20 +20,16 @@ void setNonBlocking(int fd) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-void closeIfOpen(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
 }  // namespace
 
-SpoolJob::SpoolJob(const std::string& program, const std::vector<std::string>& args) {
+SpoolJob::SpoolJob(const std::string& program, const std::vector<std::string>& args, Waiter& waiter)
+    : waiter_(waiter) {
   start(program, args);
 }
 
 SpoolJob::~SpoolJob() {
   closeInput();
-  closeIfOpen(errors_);
+  closePipe(errors_);
   // A child still running is left to finish on its own; it never holds the
   // game, and the system takes it over when the game has ended.
   if (!reaped_) reap();
@@ -91,9 +88,17 @@ std::optional<std::string> SpoolJob::takeFailure() {
   return firstLine.empty() ? *failure_ : firstLine;
 }
 
-void SpoolJob::addPollEntries(std::vector<pollfd>& entries) const {
-  if (input_ >= 0 && !pending_.empty()) entries.push_back({input_, POLLOUT, 0});
-  if (errors_ >= 0) entries.push_back({errors_, POLLIN, 0});
+void SpoolJob::addWatches(std::vector<Waiter::Watch>& watches) const {
+  if (input_ >= 0 && !pending_.empty()) watches.push_back({input_, POLLOUT});
+  if (errors_ >= 0) watches.push_back({errors_, POLLIN});
+}
+
+// The pipe leaves the waiter's set before it is closed.
+void SpoolJob::closePipe(int& fd) {
+  if (fd < 0) return;
+  waiter_.forget(fd);
+  ::close(fd);
+  fd = -1;
 }
 
 void SpoolJob::writePending() {
@@ -125,7 +130,7 @@ void SpoolJob::readErrorText() {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       return;
     } else {
-      closeIfOpen(errors_);
+      closePipe(errors_);
     }
   }
 }
@@ -148,7 +153,7 @@ void SpoolJob::fail(std::string what) {
 }
 
 void SpoolJob::closeInput() {
-  closeIfOpen(input_);
+  closePipe(input_);
 }
 
 }  // namespace platform

@@ -4,20 +4,20 @@
 // can, the rest is kept in memory (up to a bound) and written at the next
 // step, and the child is reaped once it has ended.
 
-#include <poll.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/waiter.h"
+
 namespace platform {
 
 class SpoolJob {
  public:
-  // Starts `program` with `args` for a new job; a job that cannot be started
-  // has failed at once.
-  SpoolJob(const std::string& program, const std::vector<std::string>& args);
+  // Starts `program` with `args` for a new job, its pipes waited for in
+  // `waiter`; a job that cannot be started has failed at once.
+  SpoolJob(const std::string& program, const std::vector<std::string>& args, Waiter& waiter);
   ~SpoolJob();
   SpoolJob(const SpoolJob&) = delete;
   SpoolJob& operator=(const SpoolJob&) = delete;
@@ -35,8 +35,8 @@ class SpoolJob {
   // The failure of the job, handed out once: the spooler's own message, or
   // what went wrong.
   std::optional<std::string> takeFailure();
-  // What to wait for in poll() while the job is not over.
-  void addPollEntries(std::vector<pollfd>& entries) const;
+  // What to wait for while the job is not over.
+  void addWatches(std::vector<Waiter::Watch>& watches) const;
 
   // The most bytes kept in memory while the spooler does not take them.
   static constexpr std::size_t kMaxPending = 1 << 20;
@@ -49,7 +49,9 @@ class SpoolJob {
   void reap();
   void fail(std::string what);
   void closeInput();
+  void closePipe(int& fd);
 
+  Waiter& waiter_;
   int pid_ = -1;
   int input_ = -1;         // the write end of the child's standard input
   int errors_ = -1;        // the read end of the child's standard error

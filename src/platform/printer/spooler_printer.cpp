@@ -1,7 +1,5 @@
 #include "platform/printer/spooler_printer.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -42,7 +40,8 @@ std::string printerUtf8(std::string_view bytes) {
   return out;
 }
 
-SpoolerPrinter::SpoolerPrinter(std::string program) : program_(std::move(program)) {}
+SpoolerPrinter::SpoolerPrinter(std::string program, Waiter& waiter)
+    : program_(std::move(program)), waiter_(waiter) {}
 
 const std::vector<std::string>& SpoolerPrinter::arguments() {
   // -s: no "request id is ..." line; -t: the job's name in the queue.
@@ -53,7 +52,7 @@ const std::vector<std::string>& SpoolerPrinter::arguments() {
 bool SpoolerPrinter::write(std::string_view bytes) {
   advance();
   if (!failure_) {
-    if (!current_) current_ = std::make_unique<SpoolJob>(program_, arguments());
+    if (!current_) current_ = std::make_unique<SpoolJob>(program_, arguments(), waiter_);
     current_->add(printerUtf8(bytes));
     keepFailure(*current_);
   }
@@ -97,16 +96,15 @@ void SpoolerPrinter::keepFailure(SpoolJob& job) {
   if (failure && !failure_) failure_ = std::move(failure);
 }
 
-// Sleeps in poll() on the jobs' pipes, a short step at a time, since a
+// Sleeps in the waiter on the jobs' pipes, a short step at a time, since a
 // child's end shows on no descriptor of its own.
 void SpoolerPrinter::waitForJobs(std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
+  std::vector<Waiter::Watch> watches;
   for (advance(); !ended_.empty() && Clock::now() < deadline; advance()) {
-    std::vector<pollfd> entries;
-    for (const auto& job : ended_) job->addPollEntries(entries);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    const auto step = std::clamp(left, std::chrono::milliseconds(0), kReapStep);
-    ::poll(entries.data(), entries.size(), static_cast<int>(step.count()));
+    watches.clear();
+    for (const auto& job : ended_) job->addWatches(watches);
+    waiter_.waitForAny(watches, std::min(deadline, Clock::now() + kReapStep));
   }
 }
 

@@ -18,13 +18,15 @@
 
 #include "console/devices.h"
 #include "platform/printer/spool_job.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
 class SpoolerPrinter : public console::Printer {
  public:
-  // `program` is the path of `lp`.
-  explicit SpoolerPrinter(std::string program);
+  // `program` is the path of `lp`; the jobs' pipes are waited for in
+  // `waiter`.
+  SpoolerPrinter(std::string program, Waiter& waiter);
 
   bool write(std::string_view bytes) override;
   void endJob() override;
@@ -41,6 +43,7 @@ class SpoolerPrinter : public console::Printer {
   void waitForJobs(std::chrono::milliseconds limit);
 
   std::string program_;
+  Waiter& waiter_;
   std::unique_ptr<SpoolJob> current_;             // the job of the printer copy now on
   std::vector<std::unique_ptr<SpoolJob>> ended_;  // ended jobs still on their way
   std::optional<std::string> failure_;            // found, not yet reported

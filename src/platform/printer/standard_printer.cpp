@@ -10,13 +10,14 @@ constexpr auto kExitLimit = std::chrono::seconds(3);
 }
 
 StandardPrinter::StandardPrinter(std::optional<std::string> spooler,
-                                 std::vector<std::string> devices) {
+                                 std::vector<std::string> devices, Waiter& waiter)
+    : waiter_(waiter) {
   choose(std::move(spooler), std::move(devices));
 }
 
 void StandardPrinter::choose(std::optional<std::string> spooler, std::vector<std::string> devices) {
   if (spooler) {
-    spooler_ = std::make_unique<SpoolerPrinter>(std::move(*spooler));
+    spooler_ = std::make_unique<SpoolerPrinter>(std::move(*spooler), waiter_);
     chosen_ = spooler_.get();
   } else {
     device_ = std::make_unique<DevicePrinter>(std::move(devices));

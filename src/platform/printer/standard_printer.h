@@ -4,7 +4,7 @@
 // device that opens. With neither, every write fails. A game that never
 // prints never looks for either.
 //
-//   platform::StandardPrinter printer = platform::StandardPrinter::ofThisSystem();
+//   platform::StandardPrinter printer(waiter);
 //   devices.printer = &printer;
 //   ... the game runs ...
 //   printer.finish();  // after the terminal is restored
@@ -22,9 +22,12 @@ namespace platform {
 
 class StandardPrinter : public console::Printer {
  public:
-  // The spooler `lp` at `spooler` when given, else the first of `devices`.
-  StandardPrinter(std::optional<std::string> spooler, std::vector<std::string> devices);
-  static StandardPrinter ofThisSystem() { return StandardPrinter(); }
+  // The spooler `lp` at `spooler` when given, else the first of `devices`;
+  // the spooler's pipes are waited for in `waiter`.
+  StandardPrinter(std::optional<std::string> spooler, std::vector<std::string> devices,
+                  Waiter& waiter);
+  // The one this system has, looked for at the first write.
+  explicit StandardPrinter(Waiter& waiter) : waiter_(waiter) {}
 
   bool write(std::string_view bytes) override { return chosen().write(bytes); }
   // Before the first write there is no job to end.
@@ -36,10 +39,10 @@ class StandardPrinter : public console::Printer {
   void finish();
 
  private:
-  StandardPrinter() = default;
   void choose(std::optional<std::string> spooler, std::vector<std::string> devices);
   console::Printer& chosen();
 
+  Waiter& waiter_;
   std::unique_ptr<SpoolerPrinter> spooler_;
   std::unique_ptr<DevicePrinter> device_;
   console::Printer* chosen_ = nullptr;

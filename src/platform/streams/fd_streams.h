@@ -34,9 +34,9 @@ class GoneReader {
 // meanwhile, nothing more is written.
 class FdOutput : public console::ByteOutput {
  public:
-  // Waits for room in `waiter`, or in a waiter of its own when none is given.
-  explicit FdOutput(int fd, Waiter* waiter = nullptr, GoneReader* gone = nullptr)
-      : fd_(fd), waiter_(waiter != nullptr ? *waiter : ownWaiter_), gone_(gone) {
+  // Waits for room in `waiter`.
+  FdOutput(int fd, Waiter& waiter, GoneReader* gone = nullptr)
+      : fd_(fd), waiter_(waiter), gone_(gone) {
     lendRoom(buffer_, buffer_ + kBuffer);
   }
   ~FdOutput() override;
@@ -59,7 +59,6 @@ class FdOutput : public console::ByteOutput {
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
-  Waiter ownWaiter_;
   Waiter& waiter_;
   GoneReader* gone_;
   char buffer_[kBuffer];
@@ -77,9 +76,9 @@ class FdInput : public console::ByteInput {
   // `flushFirst`, when given, is flushed before a read of the descriptor
   // that would wait, so that whoever feeds the input sees every prompt
   // first; from a file, output goes out when its buffer fills and at exit.
-  // A read waits in `waiter`, or in a waiter of its own when none is given.
-  explicit FdInput(int fd, console::ByteOutput* flushFirst = nullptr, Waiter* waiter = nullptr)
-      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter != nullptr ? *waiter : ownWaiter_) {}
+  // A read waits in `waiter`.
+  FdInput(int fd, Waiter& waiter, console::ByteOutput* flushFirst = nullptr)
+      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter) {}
   std::optional<console::Byte> readByte() override;
   std::string_view bytesWaiting() override {
     return {reinterpret_cast<const char*>(block_ + used_), filled_ - used_};
@@ -100,7 +99,6 @@ class FdInput : public console::ByteInput {
   static constexpr size_t kBlock = 64 * 1024;
   int fd_;
   console::ByteOutput* flushFirst_;
-  Waiter ownWaiter_;
   Waiter& waiter_;
   unsigned char block_[kBlock];
   size_t used_ = 0;

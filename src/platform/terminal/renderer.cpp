@@ -112,7 +112,7 @@ bool isBlank(const Cell& cell) {
 }  // namespace
 
 Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset,
-                   const TermCaps& caps, Waiter* waiter)
+                   const TermCaps& caps, Waiter& waiter)
     : screen_(screen),
       fd_(fd),
       caps_(caps),
@@ -121,7 +121,7 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
       shown_(static_cast<size_t>(screen.width() * screen.rows())),
       rowKnown_(static_cast<size_t>(screen.rows()), false),
       scrollsTaken_(screen.rowsScrolledOff()),
-      waiter_(waiter != nullptr ? *waiter : ownWaiter_) {
+      waiter_(waiter) {
   for (int b = 0; b < 256; ++b)
     glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
 }

@@ -25,10 +25,9 @@ class Renderer : public console::Display {
   // Draws `screen` on the terminal open at `fd`, whose size is taken to be
   // the screen's until setTerminalSize() says otherwise. Nothing is sent
   // before the first present(), which clears the terminal and draws it all.
-  // A frame waits for the terminal to take it in `waiter`, or in a waiter of
-  // its own when none is given.
+  // A frame waits for the terminal to take it in `waiter`.
   Renderer(const console::Screen& screen, int fd, const Codeset& codeset, const TermCaps& caps,
-           Waiter* waiter = nullptr);
+           Waiter& waiter);
 
   // Sends the difference between the model and the terminal (nothing when
   // there is none), the cursor shown or hidden as the model's cursor says.
@@ -120,7 +119,6 @@ class Renderer : public console::Display {
   std::string frame_;
   int bells_ = 0;  // rings not yet sent
   std::function<void()> onHangUp_;
-  Waiter ownWaiter_;
   Waiter& waiter_;
 };
 

@@ -27,8 +27,7 @@ struct HungUp {};
 class KeyboardTest : public testing::Test {
  protected:
   KeyboardTest()
-      : terminal_(::dup(pty.slave())),
-        keyboard(pty.slave(), platform::Codeset::utf8(), {}, &waiter) {
+      : terminal_(::dup(pty.slave())), keyboard(pty.slave(), waiter, platform::Codeset::utf8()) {
     EXPECT_TRUE(terminal_.enterRawMode());
     keyboard.setHangUpHandler([] { throw HungUp{}; });
   }
@@ -161,20 +160,28 @@ TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
 TEST_F(KeyboardTest, SignalsAreServedDuringTheWait) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  int served = 0;
-  waiter.setSignals(fds[0], [&] {
-    char byte;
-    EXPECT_EQ(::read(fds[0], &byte, 1), 1);
-    ++served;
-    pty.send("r");  // as a resize's repaint would be followed by more typing
-  });
+  struct Signals : platform::SignalService {
+    Signals(int fd, const support::Pty& pty) : fd_(fd), pty_(pty) {}
+    int fd() const override { return fd_; }
+    void serve() override {
+      char byte;
+      EXPECT_EQ(::read(fd_, &byte, 1), 1);
+      ++served;
+      pty_.send("r");  // as a resize's repaint would be followed by more typing
+    }
+    int fd_;
+    const support::Pty& pty_;
+    int served = 0;
+  } signals(fds[0], pty);
+  waiter.serveSignals(&signals);
   std::thread notifier([&] {
     std::this_thread::sleep_for(milliseconds(20));
     EXPECT_EQ(::write(fds[1], "w", 1), 1);
   });
   EXPECT_EQ(keyboard.readKey(), character('r'));
   notifier.join();
-  EXPECT_EQ(served, 1);
+  EXPECT_EQ(signals.served, 1);
+  waiter.serveSignals(nullptr);
   ::close(fds[0]);
   ::close(fds[1]);
 }

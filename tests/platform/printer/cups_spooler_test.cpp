@@ -58,7 +58,8 @@ TEST(CupsSpooler, ThePrinterCopyArrivesAsUtf8LinesInTheDefaultQueue) {
     environment.push_back(std::make_unique<ScopedVariable>(entry));
   }
 
-  platform::SpoolerPrinter printer(*platform::findOnPath("lp"));
+  platform::Waiter waiter;
+  platform::SpoolerPrinter printer(*platform::findOnPath("lp"), waiter);
   EXPECT_TRUE(printer.write("Быки: 2       Коровы: 1 \r\n"_cp866.view()));
   EXPECT_TRUE(printer.write("Вы угадали за 12 ходов\r\n"_cp866.view()));
   printer.endJob();

@@ -17,6 +17,7 @@
 #include "console/line_input/read_line.h"
 #include "platform/printer/standard_printer.h"
 #include "platform/process.h"
+#include "platform/waiter.h"
 #include "support/fake_devices.h"
 #include "support/temp_dir.h"
 #include "values/cp866.h"
@@ -148,7 +149,8 @@ TEST(SpoolerPrinter, EachPeriodThatWritesIsOneUtf8Job) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSpooler lp;
-    SpoolerPrinter printer(lp.program());
+    platform::Waiter waiter;
+    SpoolerPrinter printer(lp.program(), waiter);
     run(printer, c.steps);
     EXPECT_EQ(printer.finish(kExitLimit), std::nullopt);
     EXPECT_EQ(lp.jobs(), c.jobs);
@@ -157,7 +159,8 @@ TEST(SpoolerPrinter, EachPeriodThatWritesIsOneUtf8Job) {
 
 TEST(SpoolerPrinter, LpRunsWithFixedArgumentsInASessionOfItsOwnWithDefaultSignals) {
   FakeSpooler lp;
-  SpoolerPrinter printer(lp.program());
+  platform::Waiter waiter;
+  SpoolerPrinter printer(lp.program(), waiter);
   // The game blocks the signals it reads from a descriptor and ignores
   // SIGPIPE and, in some shells' children, SIGHUP; lp must see none of that.
   sigset_t blocked;
@@ -202,7 +205,8 @@ TEST(SpoolerPrinter, AFailedJobFailsTheNextWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeSpooler lp(c.body);
-    SpoolerPrinter printer(lp.program());
+    platform::Waiter waiter;
+    SpoolerPrinter printer(lp.program(), waiter);
     ASSERT_TRUE(printer.write("1\r\n"));
     if (c.endFirst) printer.endJob();
     ASSERT_TRUE(lp.waitForLastEnd());
@@ -225,7 +229,8 @@ TEST(SpoolerPrinter, AFailureFoundAtExitIsGivenThereWithLpsMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     FakeSpooler lp(c.body);
-    SpoolerPrinter printer(lp.program());
+    platform::Waiter waiter;
+    SpoolerPrinter printer(lp.program(), waiter);
     ASSERT_TRUE(printer.write("1"));
     EXPECT_EQ(printer.finish(kExitLimit), c.failure);
   }
@@ -253,7 +258,8 @@ TEST(SpoolerPrinter, AnIgnoredChildSignalLosesOnlyLpsStatus) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGCHLD, &action, &before);
     FakeSpooler lp(c.body);
-    SpoolerPrinter printer(lp.program());
+    platform::Waiter waiter;
+    SpoolerPrinter printer(lp.program(), waiter);
     ASSERT_TRUE(printer.write("1\r\n"));
     printer.endJob();
     EXPECT_EQ(printer.finish(kExitLimit), c.failure);
@@ -263,7 +269,8 @@ TEST(SpoolerPrinter, AnIgnoredChildSignalLosesOnlyLpsStatus) {
 
 TEST(SpoolerPrinter, LpThatCannotStartFailsTheWrite) {
   support::TempDir dir;
-  SpoolerPrinter printer(dir.file("lp"));
+  platform::Waiter waiter;
+  SpoolerPrinter printer(dir.file("lp"), waiter);
   EXPECT_FALSE(printer.write("1"));
   EXPECT_EQ(printer.finish(kExitLimit), std::nullopt);
 }
@@ -272,7 +279,8 @@ TEST(SpoolerPrinter, LpThatCannotStartFailsTheWrite) {
 // takes what it can, the rest waits in memory, up to the bound.
 TEST(SpoolerPrinter, WritesNeverWaitForASlowSpooler) {
   FakeSpooler lp("sleep 1; cat > \"$d/$$.job\"");
-  SpoolerPrinter printer(lp.program());
+  platform::Waiter waiter;
+  SpoolerPrinter printer(lp.program(), waiter);
   const std::string line = std::string(1023, 'x') + "\n";
   std::string all;
   const auto start = Clock::now();
@@ -286,7 +294,7 @@ TEST(SpoolerPrinter, WritesNeverWaitForASlowSpooler) {
   EXPECT_EQ(lp.jobs(), std::vector<std::string>{all});
 
   FakeSpooler stuck("sleep 1; cat > /dev/null");
-  SpoolerPrinter overfull(stuck.program());
+  SpoolerPrinter overfull(stuck.program(), waiter);
   const auto again = Clock::now();
   EXPECT_FALSE(overfull.write(std::string(2 * platform::SpoolJob::kMaxPending, 'x')));
   EXPECT_LT(Clock::now() - again, milliseconds(500));
@@ -302,7 +310,8 @@ TEST(SpoolerPrinter, SwitchingTheCopyOffDuringLineInputHandsOverTheJob) {
     return keys;
   };
   FakeSpooler lp;
-  SpoolerPrinter printer(lp.program());
+  platform::Waiter waiter;
+  SpoolerPrinter printer(lp.program(), waiter);
   support::FakeMachine machine;
   console::Devices devices = machine.devices();
   devices.printer = &printer;
@@ -334,17 +343,19 @@ TEST(StandardPrinter, WithoutLpTheFirstDeviceThatOpensGetsTheRawBytes) {
   dir.write("lp0", "");
   static constexpr auto kLine = "Быки"_cp866;
   const std::string bytes = line(kLine.view());
-  platform::StandardPrinter device(std::nullopt, {dir.file("usb/lp0"), dir.file("lp0")});
+  platform::Waiter waiter;
+  platform::StandardPrinter device(std::nullopt, {dir.file("usb/lp0"), dir.file("lp0")}, waiter);
   EXPECT_TRUE(device.write(bytes));
   EXPECT_EQ(support::readFile(dir.file("lp0")), bytes);
 
-  platform::StandardPrinter none(std::nullopt, {dir.file("usb/lp0"), dir.file("missing")});
+  platform::StandardPrinter none(std::nullopt, {dir.file("usb/lp0"), dir.file("missing")}, waiter);
   EXPECT_FALSE(none.write("1"));
 }
 
 TEST(StandardPrinter, AFailureFoundAtExitIsOneLineOnStandardError) {
   FakeSpooler lp("cat > /dev/null; echo 'lp: Error - No default destination.' >&2; exit 1");
-  platform::StandardPrinter printer(lp.program(), {});
+  platform::Waiter waiter;
+  platform::StandardPrinter printer(lp.program(), {}, waiter);
   ASSERT_TRUE(printer.write("1"));
   support::TempDir dir;
   const int file = ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT, 0644);

@@ -71,7 +71,8 @@ TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
     LateReader pipe;
     int calls = 0;
     {
-      platform::FdOutput output(pipe.output());
+      platform::Waiter waiter;
+      platform::FdOutput output(pipe.output(), waiter);
       output.watchKeyboard(pipe.keyboard());
       output.setKeysWhileWaiting([&] {
         char key = 0;
@@ -123,7 +124,8 @@ TEST(FdOutput, AFailedWriteIsKeptAndAGoneReaderEndsTheProcess) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EndsByThrowing end;
-    platform::FdOutput output(c.fd, nullptr, &end);
+    platform::Waiter waiter;
+    platform::FdOutput output(c.fd, waiter, &end);
     bool ended = false;
     try {
       for (const char* piece : {"first", "second"}) {
@@ -151,7 +153,8 @@ TEST(FdOutput, WritesOfEverySizeArriveInOrder) {
   ::unlink(path);
   std::string expected;
   {
-    platform::FdOutput output(fd);
+    platform::Waiter waiter;
+    platform::FdOutput output(fd, waiter);
     std::string piece;
     for (int round = 0; round < 3; ++round) {
       for (std::size_t size = 0; size <= 40; ++size) {

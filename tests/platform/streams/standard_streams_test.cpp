@@ -164,7 +164,8 @@ TEST(CodesetStreamsTest, CharacterSplitAcrossTwoReadsIsWhole) {
   const StreamCodeset codeset = codesetNamed("UTF-8");
   const std::string filler(4095, 'x');
   const TemporaryFile file(filler + "й\r");
-  FdInput source(file.fd());
+  platform::Waiter waiter;
+  FdInput source(file.fd(), waiter);
   CodesetInput input(source, codeset);
   EXPECT_EQ(readAll(input), filler + bytesOf(kLetterAndEnter.view()));
 }
@@ -185,7 +186,8 @@ TEST(CodesetStreamsTest, GivesBackTheInputBytesNotUsed) {
   const StreamCodeset codeset = codesetNamed("UTF-8");
   for (const auto& c : cases) {
     const TemporaryFile file(c.bytes);
-    FdInput source(file.fd());
+    platform::Waiter waiter;
+    FdInput source(file.fd(), waiter);
     CodesetInput input(source, codeset);
     for (int i = 0; i < c.reads; ++i) ASSERT_TRUE(input.readByte().has_value());
     source.giveBack(input.heldBytes());

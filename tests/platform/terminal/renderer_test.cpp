@@ -33,7 +33,7 @@ class Harness {
       : screen(columns, rows),
         codeset_(codeset),
         file_(std::tmpfile()),
-        renderer(screen, fileno(file_), codeset_, caps),
+        renderer(screen, fileno(file_), codeset_, caps, waiter_),
         vt_(columns, rows, codeset.isUtf8()) {}
   ~Harness() { std::fclose(file_); }
 
@@ -126,6 +126,7 @@ class Harness {
   }
 
   Codeset codeset_;
+  platform::Waiter waiter_;
   std::string sent_;
   std::FILE* file_;
   off_t offset_ = 0;

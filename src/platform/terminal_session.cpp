@@ -1,4 +1,4 @@
-#include "platform/terminal_platform.h"
+#include "platform/terminal_session.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,7 +10,8 @@
 #include "platform/streams/fd_streams.h"
 
 namespace platform {
-TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {
+
+TerminalSession::TerminalSession() : terminal_(Terminal::open()) {
   if (!terminal_) return;
   inputIsConsole_ = terminal_->isThisTerminal(STDIN_FILENO);
   outputIsConsole_ = terminal_->isThisTerminal(STDOUT_FILENO);
@@ -19,15 +20,13 @@ TerminalPlatform::TerminalPlatform() : terminal_(Terminal::open()) {
   const char* term = std::getenv("TERM");
   termName_ = term != nullptr ? term : "";
   caps_ = TermCaps::load(term);
-  signals_ = std::make_unique<SignalDescriptor>();
-  waiter_.setSignals(signals_->fd(), [this] { takeSignals(); });
 }
 
-TerminalPlatform::~TerminalPlatform() {
+TerminalSession::~TerminalSession() {
   restore();
 }
 
-std::string TerminalPlatform::screenRefusal() const {
+std::string TerminalSession::screenRefusal() const {
   if (!terminal_ || caps_.canAddressCursor()) return {};
   if (!inputIsConsole_ && !outputIsConsole_) return {};
   return "bulls-and-cows: the terminal type \"" + termName_ +
@@ -36,18 +35,17 @@ std::string TerminalPlatform::screenRefusal() const {
          "output\n";
 }
 
-void TerminalPlatform::attach(const console::Screen& screen) {
+void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   if (!terminal_) return;
   terminal_->enterRawMode();
-  renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, &waiter_);
+  renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, waiter);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->setHangUpHandler([this] { hangUp(); });
   terminal_->setExitSequence(renderer_->exitSequence());
   pushExitSequence();
 
-  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), *codeset_, caps_.keys, &waiter_);
-  waiter_.setTerminal(terminal_->fd());
-  waiter_.setPresent([this] { beforeWait(); });
+  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), waiter, *codeset_, caps_.keys);
+  waiter.setTerminal(terminal_->fd());
   keyboard_->setProtocolChanged([this](bool pushed) { terminal_->setKeyboardPushed(pushed); });
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
@@ -57,24 +55,25 @@ void TerminalPlatform::attach(const console::Screen& screen) {
 
 // A resize that came while output was written is taken first, so the frame
 // is not drawn for the old size.
-void TerminalPlatform::beforeWait() {
-  onResize();
+void TerminalSession::beforeWait() {
+  if (!renderer_ || finished_ || suspended_) return;
+  takeResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
   renderer_->present();
 }
 
-void TerminalPlatform::finish(int row, int column) {
+void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
-  onResize();
+  takeResize();
   renderer_->finish(row, column);
   finished_ = true;
 }
 
-void TerminalPlatform::restore() {
+void TerminalSession::restore() {
   if (terminal_) terminal_->restore();
 }
 
-void TerminalPlatform::suspend() {
+void TerminalSession::suspend() {
   if (!terminal_ || suspended_) return;
   stopping_ = true;
   restore();
@@ -82,7 +81,7 @@ void TerminalPlatform::suspend() {
   suspended_ = true;
 }
 
-void TerminalPlatform::resume() {
+void TerminalSession::resume() {
   if (!terminal_) return;
   // After a stop from outside the settings to put back are still on the
   // undo stack; only raw mode is taken again.
@@ -98,12 +97,12 @@ void TerminalPlatform::resume() {
   }
   suspended_ = false;
   if (!renderer_) return;
-  onResize();
+  takeResize();
   renderer_->repaintAll();
 }
 
 // Runs before the settings come back, so the sequence goes out raw.
-void TerminalPlatform::pushExitSequence() {
+void TerminalSession::pushExitSequence() {
   terminal_->pushUndo([this, exit = renderer_->exitSequence()] {
     if (!finished_) writeAll(terminal_->fd(), exit);
   });
@@ -112,38 +111,24 @@ void TerminalPlatform::pushExitSequence() {
 // The keyboard protocol's query goes out with the first frame; from then on
 // every restore leaves the protocol: pop, fence and the replies dropped,
 // while the terminal is still raw so that nothing of them is echoed.
-void TerminalPlatform::askForProtocol() {
+void TerminalSession::askForProtocol() {
   keyboard_->askForProtocol();
   asked_ = true;
   pushProtocolUndo();
 }
 
-void TerminalPlatform::pushProtocolUndo() {
+void TerminalSession::pushProtocolUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveProtocol(!stopping_); });
 }
 
-bool TerminalPlatform::watchSignals(const sigset_t& signals, std::function<void(int)> onSignal) {
-  if (!signals_ || !signals_->read(signals)) return false;
-  onSignal_ = std::move(onSignal);
-  return true;
-}
-
-// A resize is drawn by the next frame, so that no signal draws from inside
-// a frame's own write.
-void TerminalPlatform::takeSignals() {
-  if (signals_->take(onSignal_)) resized_ = true;
-}
-
 // A resize: the model keeps its size and is drawn whole into the new one.
-void TerminalPlatform::onResize() {
-  takeSignals();
+void TerminalSession::takeResize() {
   if (!std::exchange(resized_, false)) return;
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->repaintAll();
 }
 
-// A terminal that has gone away ends the program as its hang-up signal does.
-void TerminalPlatform::hangUp() {
+void TerminalSession::hangUp() {
   finished_ = true;  // nothing more can be shown
   restore();
   endBySignal(SIGHUP);

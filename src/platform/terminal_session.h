@@ -1,29 +1,24 @@
 #pragma once
-// The terminal side of the platform, put together: the controlling terminal
-// (when there is one), whether standard input and output are that terminal,
-// the screen's size, raw mode, the renderer and the keyboard, resizes, and
-// the waiter every wait of the program sleeps in, which presents the frame
-// before it blocks. Without a terminal the screen is 80 x 25 and held in
-// memory only.
+// The controlling terminal while the game uses it: whether standard input
+// and output are that terminal, the screen's size, raw mode, the renderer
+// and the keyboard, resizes, a stop and a continue, and the way back to the
+// terminal as it was found. Without a terminal the screen is 80 x 25 and held
+// in memory only, and every operation here does nothing.
 //
-//   platform::TerminalPlatform terminal;
-//   console::Screen screen(terminal.width(), terminal.rows());
-//   terminal.attach(screen);
-//   ... devices.keys = terminal.keyboard(); devices.display = terminal.renderer(); ...
-//   terminal.finish(row, column);
-//   terminal.restore();
+//   platform::TerminalSession session;            // opened, not yet touched
+//   console::Screen screen(session.width(), session.rows());
+//   session.attach(screen, waiter);               // raw mode, renderer, keyboard
+//   ... waiter's present hook: session.beforeWait() ...
+//   session.finish(row, column);
+//   session.restore();
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "console/devices.h"
 #include "console/output/screen.h"
 #include "platform/keys/tty_keyboard.h"
-#include "platform/signal_descriptor.h"
 #include "platform/streams/codeset.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal.h"
@@ -32,13 +27,14 @@
 
 namespace platform {
 
-class TerminalPlatform {
+class TerminalSession {
  public:
-  // Opens the controlling terminal, if any, and reads its size once.
-  TerminalPlatform();
-  ~TerminalPlatform();  // restore()
-  TerminalPlatform(const TerminalPlatform&) = delete;
-  TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+  // Opens the controlling terminal, if any, and reads its size once; the
+  // terminal itself is not changed.
+  TerminalSession();
+  ~TerminalSession();  // restore()
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
   bool hasTerminal() const { return terminal_ != nullptr; }
   // Whether standard input and standard output are that very terminal.
@@ -47,6 +43,8 @@ class TerminalPlatform {
   // The screen's size: the terminal's, clamped; 80 x 25 without one.
   int width() const { return size_.columns; }
   int rows() const { return size_.rows; }
+  // The terminal, for the crash handlers' emergency restore; null without one.
+  const Terminal* terminal() const { return terminal_.get(); }
 
   // Why the game cannot be shown on this terminal, as one line for standard
   // error: its type has no cursor addressing (TERM=dumb) and the game would
@@ -55,11 +53,18 @@ class TerminalPlatform {
   std::string screenRefusal() const;
 
   // Puts the terminal into raw mode and makes the renderer of `screen` and
-  // the keyboard; nothing without a terminal. The screen must outlive this
-  // object's use of it. Signals are to be watched before this.
-  void attach(const console::Screen& screen);
+  // the keyboard, both waiting in `waiter`; nothing without a terminal. The
+  // screen and the waiter must outlive this object's use of them. Signals
+  // are to be watched before this.
+  void attach(const console::Screen& screen, Waiter& waiter);
   console::KeySource* keyboard() { return keyboard_.get(); }
   Renderer* renderer() { return renderer_.get(); }
+
+  // What the waiter does before it blocks: a resize taken, the keyboard
+  // protocol's query sent with the first frame, the frame presented.
+  void beforeWait();
+  // A resize has arrived; the next frame draws the model into the new size.
+  void noteResize() { resized_ = true; }
   // The last frame, with the cursor shown at the console position (row,
   // column); see Renderer::finish().
   void finish(int row, int column);
@@ -75,26 +80,16 @@ class TerminalPlatform {
   // protocol pushed again where it was, and the whole screen drawn anew,
   // since the shell may have written over it.
   void resume();
-  // The signal descriptor reads `signals` too (blocked by the caller), and
-  // each of them runs `onSignal` where the program waits; an empty set and
-  // no handler put it back to resizes alone. False when it cannot.
-  bool watchSignals(const sigset_t& signals, std::function<void(int)> onSignal);
-  // Where every wait of the program sleeps.
-  Waiter& waiter() { return waiter_; }
-  // The terminal, for an emergency restore from a crash handler; null
-  // without one.
-  const Terminal* terminal() const { return terminal_.get(); }
+  // A terminal that has gone away ends the program as its hang-up signal
+  // does: the terminal put back as far as it still can be, then SIGHUP.
+  [[noreturn]] void hangUp();
 
  private:
-  void takeSignals();
-  void onResize();
-  void beforeWait();
+  void takeResize();
   void pushExitSequence();
   void askForProtocol();
   void pushProtocolUndo();
-  [[noreturn]] void hangUp();
 
-  Waiter waiter_;
   std::unique_ptr<Terminal> terminal_;
   TerminalSize size_;
   bool inputIsConsole_ = false;
@@ -102,11 +97,9 @@ class TerminalPlatform {
   std::optional<Codeset> codeset_;
   std::string termName_;  // TERM, as the program found it
   TermCaps caps_;
-  std::unique_ptr<SignalDescriptor> signals_;
-  std::function<void(int)> onSignal_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<TtyKeyboard> keyboard_;
-  bool finished_ = false;
+  bool finished_ = false;  // the last frame is out: nothing more is drawn
   bool suspended_ = false;
   bool queryDue_ = false;  // the keyboard protocol's query waits for the first frame
   bool asked_ = false;     // the query has gone out
