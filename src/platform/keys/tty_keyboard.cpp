@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/streams/fd_streams.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 namespace {
@@ -49,6 +50,7 @@ void TtyKeyboard::discardTypeahead() {
 }
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
+  const KeySignalsOff everyKeyEndsTheWait(fd_);
   leaveProtocol(true);
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
   if (protocol_.owesReply() && !waitPastLateReplies(end)) return;
