@@ -7,20 +7,27 @@ PREFIX   ?= /usr/local
 CMAKE    := cmake
 NEED     := sh .ci/packages
 WERROR   ?= OFF
+# The game as this Makefile builds it links its C++ runtime in, for a quick
+# start; CMake's own default keeps the shared one, as a package wants.
+STATIC   := -DBC_STATIC_RUNTIME=ON
 # The longest a test may run when it has no limit of its own (every test
 # CMake makes has one): a backstop, so that a run always ends.
 TEST_TIMEOUT ?= 600
 CTEST    := ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
-# The one line per missing tool whose tests were skipped.
-SKIPPED  := sh tests/support/skipped.sh
+# After the tests, below CTest's own list of those that did not run: one
+# line per missing tool, gathered from the skip messages in CTest's log
+# ("needs tmux (package tmux)").
+SKIPPED   = awk '/^needs .* \(package [^)]*\)$$/ { sub(/^needs /, ""); n[$$0]++ } \
+  END { for (t in n) printf "SKIPPED: %s is missing (tests skipped: %d)\n", t, n[t] }' \
+  $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sort
 
-.PHONY: all build run test sanitize fuzz bench install clean help
+.PHONY: all build run test sanitize fuzz bench install uninstall clean help
 
 all: build
 
 build:
 	@$(NEED) build
-	@$(CMAKE) -S . -B $(BUILD) -DBC_WERROR=$(WERROR) >/dev/null
+	@$(CMAKE) -S . -B $(BUILD) $(STATIC) -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build $(BUILD) --target bulls-and-cows -j $(JOBS)
 
 run: build
@@ -28,10 +35,10 @@ run: build
 
 test:
 	@$(NEED) test
-	@$(CMAKE) -S . -B $(BUILD) -DBC_TESTS=ON -DBC_WERROR=$(WERROR) >/dev/null
+	@$(CMAKE) -S . -B $(BUILD) $(STATIC) -DBC_TESTS=ON -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 	@status=0; $(CTEST) --test-dir $(BUILD) || status=$$?; \
-	  $(SKIPPED) $(BUILD)/test-run; exit $$status
+	  $(call SKIPPED,$(BUILD)); exit $$status
 
 sanitize:
 	@$(NEED) sanitize
@@ -39,7 +46,7 @@ sanitize:
 	  -DBC_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug -DBC_WERROR=$(WERROR) >/dev/null
 	@$(CMAKE) --build build-sanitize -j $(JOBS)
 	@status=0; $(CTEST) --test-dir build-sanitize || status=$$?; \
-	  $(SKIPPED) build-sanitize/test-run; exit $$status
+	  $(call SKIPPED,build-sanitize); exit $$status
 
 FUZZ_SECONDS ?= 120
 FUZZ_ARGS    ?= -max_total_time=$(FUZZ_SECONDS)
@@ -52,7 +59,7 @@ fuzz:
 
 bench:
 	@$(NEED) bench
-	@$(CMAKE) -S . -B build-bench -DBC_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(CMAKE) -S . -B build-bench $(STATIC) -DBC_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(CMAKE) --build build-bench -j $(JOBS)
 	@sh bench/run.sh build-bench
 
@@ -60,6 +67,18 @@ bench:
 # the symbols for its debug package.
 install: build
 	@DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX) --strip
+
+# Removes the files that the last install listed in its manifest, each under
+# DESTDIR (give the same DESTDIR as to the install); folders stay.
+MANIFEST ?= $(BUILD)/install_manifest.txt
+uninstall:
+	@if [ ! -f "$(MANIFEST)" ]; then \
+	  echo "no install manifest $(MANIFEST): nothing removed" >&2; exit 1; fi; \
+	while IFS= read -r file || [ -n "$$file" ]; do \
+	  [ -n "$$file" ] || continue; \
+	  if [ -e "$(DESTDIR)$$file" ] || [ -L "$(DESTDIR)$$file" ]; then \
+	    echo "removing $(DESTDIR)$$file"; rm -f "$(DESTDIR)$$file" || exit 1; fi; \
+	done <"$(MANIFEST)"
 
 clean:
 	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench
@@ -72,4 +91,5 @@ help:
 	@echo "make fuzz        build the fuzz targets and run each for FUZZ_SECONDS (120)"
 	@echo "make bench       the benchmarks, in release mode"
 	@echo "make install     install, stripped, under DESTDIR and PREFIX ($(PREFIX))"
+	@echo "make uninstall   remove what the install manifest lists, under DESTDIR"
 	@echo "make clean       remove every build folder"

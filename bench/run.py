@@ -454,6 +454,7 @@ def main():
     finally:
         for program in started:
             program.kill()
+    print("C++ runtime:", "static" if "STATIC_RUNTIME:BOOL=ON" in open(BUILD + "/CMakeCache.txt").read() else "shared")
     print_table()
 
 

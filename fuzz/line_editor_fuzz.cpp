@@ -19,6 +19,8 @@
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
 #include "support/burst_keys.h"
+#include "support/console_rig.h"
+#include "support/fake_devices.h"
 
 namespace {
 
@@ -31,38 +33,19 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
-struct NullOutput : console::ByteOutput {
-  void take(std::string_view) override {}
-  void flush() override {}
-};
-
-struct BytesInput : console::ByteInput {
-  std::string_view bytes;
-  std::optional<console::Byte> readByte() override {
-    if (bytes.empty()) return std::nullopt;
-    const auto b = static_cast<console::Byte>(bytes.front());
-    bytes.remove_prefix(1);
-    return b;
-  }
-};
-
-struct NullPrinter : console::Printer {
-  bool write(std::string_view) override { return true; }
-};
-
 // The bursts of keys; the editor is checked at each read that finds its
 // typed-ahead group empty.
 struct FuzzKeys : support::BurstKeys {
-  const console::LineEditor* editor = nullptr;
+  const console::LineEditState* editor = nullptr;  // the state of the editor reading
   console::Console* console = nullptr;
 
   KeyEvent readKey() override {
-    if (editor != nullptr && editor->state().group.empty()) check();
+    if (editor != nullptr && editor->group.empty()) check();
     return BurstKeys::readKey();
   }
 
   void check() const {
-    const console::LineEditState& s = editor->state();
+    const console::LineEditState& s = *editor;
     require(s.line.size() <= console::kMaxLineLength, "line too long");
     require(s.cursor <= s.line.size(), "cursor past the line");
     const console::ConsoleState& c = console->state();
@@ -108,12 +91,13 @@ struct Shape {
 constexpr Shape kShapes[] = {{80, 25}, {20, 16}, {9, 3}, {1, 2}};
 
 // Reads lines until the input ends; a break starts the next line.
-void editLines(console::Console& console, console::LineInput& input, FuzzKeys& keys) {
+template <typename Input>
+void editLines(console::Console& console, Input& input, FuzzKeys& keys) {
   for (;;) {
     console.putChar('?');
     console.putChar(' ');
-    console::LineEditor editor(console, input, console::CallSite{});
-    keys.editor = &editor;
+    console::LineEditor<Input> editor(console, input, console::CallSite{});
+    keys.editor = &editor.state();
     keys.console = &console;
     try {
       const values::Text line = editor.run();
@@ -136,25 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Shape shape = kShapes[data[0] % 4];
   const bool redirected = (data[0] & 4) != 0;
-  console::Screen screen(shape.width, shape.rows);
-  NullOutput output;
-  BytesInput bytes;
-  bytes.bytes = std::string_view(reinterpret_cast<const char*>(data + 1), size - 1);
+  support::FakeMachine machine(shape.width, shape.rows);
+  machine.input.bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+  machine.input.byteByByte = true;
+  machine.inputIsStream = redirected;
   FuzzKeys keys;
-  NullPrinter printer;
-  console::Devices devices;
-  devices.screen = &screen;
-  devices.output = &output;
-  devices.input = redirected ? &bytes : nullptr;
+  console::Devices devices = machine.devices();
   devices.keys = &keys;
-  devices.printer = &printer;
-  devices.outputIsStream = false;
-  devices.inputIsStream = redirected;
   if (!redirected) scriptKeys(keys, data + 1, size - 1);
-  console::Console console(devices);
-  console::LineInput input(devices);
+  support::ConsoleRig rig(devices);
+  console::KeyboardInput keyboard = rig.keyboardInput();
+  console::StreamInput stream(devices.input);
   try {
-    editLines(console, input, keys);
+    if (redirected) {
+      editLines(rig.console, stream, keys);
+    } else {
+      editLines(rig.console, keyboard, keys);
+    }
   } catch (const support::BurstKeys::Exhausted&) {
   }
   return 0;

@@ -11,89 +11,40 @@
 #include <string>
 #include <utility>
 
-#include "console/devices.h"
 #include "program/program.h"
+#include "support/fake_devices.h"
 
 namespace {
-
-// Keeps what is written. Lending, it lends a room of a few bytes, so that
-// writes are copied in place, and a write that does not fit empties it first.
-struct KeptOutput : console::ByteOutput {
-  explicit KeptOutput(bool lending) : lending_(lending) {
-    if (lending_) lendRoom(room_, room_ + sizeof room_);
-  }
-  void take(std::string_view more) override {
-    spill();
-    bytes.append(more);
-  }
-  void flush() override { spill(); }
-  void spill() {
-    if (!lending_) return;
-    bytes.append(room_, static_cast<std::size_t>(nextInPlace() - room_));
-    lendRoom(room_, room_ + sizeof room_);
-  }
-
-  std::string bytes;
-
- private:
-  bool lending_;
-  char room_[13];
-};
-
-struct BytesInput : console::ByteInput {
-  BytesInput(const std::uint8_t* data, std::size_t size, bool runs)
-      : data_(data), size_(size), runs_(runs) {}
-  std::optional<console::Byte> readByte() override {
-    if (next_ == size_) return std::nullopt;
-    return data_[next_++];
-  }
-  std::string_view bytesWaiting() override {
-    if (!runs_) return {};
-    return {reinterpret_cast<const char*>(data_ + next_), size_ - next_};
-  }
-  void skip(std::size_t count) override { next_ += count; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t next_ = 0;
-  bool runs_;
-};
-
-struct FixedClock : console::Clock {
-  values::TimeOfDay now;
-  values::TimeOfDay timeOfDay() override { return now; }
-};
-
-struct NoPrinter : console::Printer {
-  bool write(std::string_view) override { return false; }
-};
 
 struct Game {
   std::string output;
   int status = -1;
 };
 
+// With `runs`, the input's bytes are taken in runs and the output lends a
+// room of a few bytes, so that writes are copied in place and a write that
+// does not fit empties it first; without, bytes go one by one and every
+// write is handed on.
 Game play(const std::uint8_t* data, std::size_t size, bool runs) {
-  FixedClock clock;
+  support::FakeMachine machine;
+  machine.hasTerminal = false;
+  machine.outputIsStream = true;
+  machine.inputIsStream = true;
   if (size >= 2) {
     // The first two bytes pick the time of day, and so the secret.
     const int hundredths = (data[0] << 8 | data[1]) % 8640000;
-    clock.now = {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
-                 hundredths % 100};
+    machine.clock.now = {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
+                         hundredths % 100};
   }
-  console::Screen screen(80, 25);
-  KeptOutput output(runs);
-  BytesInput input(data, size, runs);
-  NoPrinter printer;
-  console::Devices devices;
-  devices.screen = &screen;
+  machine.input.bytes.assign(reinterpret_cast<const char*>(data), size);
+  machine.input.byteByByte = !runs;
+  machine.printer.failing = true;
+  support::BufferedFakeOutput buffered(13);
+  support::FakeOutput& output = runs ? buffered : machine.output;
+  console::Devices devices = machine.devices();
   devices.output = &output;
-  devices.input = &input;
-  devices.printer = &printer;
-  devices.clock = &clock;
   const int status = program::startProgram(devices, {}).exitStatus;
-  output.spill();
+  output.flush();
   return {std::move(output.bytes), status};
 }
 

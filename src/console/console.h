@@ -71,9 +71,6 @@ class Console {
   // The console bell: byte 7 to standard output; streamColumn is unchanged.
   void beep() { screenWriter_.beep(); }
 
-  // Whether the line editor's echo shows anywhere: not when both output and
-  // input are redirected.
-  bool showsEcho() const { return road_->showsEcho(); }
   // The line the editor echoed on the screen only, given to the output as
   // well: written into a redirected output, else to the printer copy while
   // it is on (a failed write reported at `site`).

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,6 +14,16 @@
 #include "values/time_of_day.h"
 
 namespace console {
+
+// What standard output asks while a write waits for room (a full pipe nobody
+// reads) and keys are typed on the console keyboard meanwhile.
+class KeysMeanwhile {
+ public:
+  virtual ~KeysMeanwhile() = default;
+  // Takes the keys typed so far, keeping them for their readers; true when
+  // the write is to be given up for them.
+  virtual bool takeKeys() = 0;
+};
 
 // Standard output as a byte stream. Writes are buffered until flush(); a
 // failed write is ignored and output goes on.
@@ -31,10 +40,10 @@ class ByteOutput {
     next_ += bytes.size();
   }
   virtual void flush() = 0;
-  // Runs `onKeys` whenever keys are typed while a write waits for room (a
-  // full pipe nobody reads); when it returns true the write is given up, and
-  // the output still waiting and every later byte are dropped.
-  virtual void setKeysWhileWaiting(std::function<bool()> onKeys) { (void)onKeys; }
+  // Asks `keys` whenever keys are typed while a write waits for room; when
+  // it answers true the write is given up, and the output still waiting and
+  // every later byte are dropped. Null: keys are left alone.
+  virtual void askWhileWaiting(KeysMeanwhile* keys) { static_cast<void>(keys); }
 
  protected:
   // The bytes of a write that found no room in place.
@@ -112,6 +121,9 @@ class Display {
  public:
   virtual ~Display() = default;
   virtual void present() = 0;
+  // The console's bell, where output is the terminal itself: it rings
+  // inside the next frame, so that it sounds with what the player sees.
+  virtual void ring() = 0;
   // Whether the machine presents the frame itself before every wait that
   // blocks, so that line input need not present before it reads.
   virtual bool presentsBeforeWaits() const { return false; }

@@ -6,7 +6,6 @@
 #include "platform/signals.h"
 #include "platform/streams/fd_streams.h"
 #include "platform/streams/standard_streams.h"
-#include "platform/terminal/frame_bell.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -47,8 +46,6 @@ struct Machine::Parts {
   LocalClock clock;
   StandardPrinter printer;
   console::Screen screen;
-  // On the terminal the console's bell rings inside the frame.
-  std::optional<FrameBell> bell;
 };
 
 Machine::Machine(const std::optional<StreamCodeset>& codeset)
@@ -65,12 +62,9 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (session_.keyboard() != nullptr && session_.inputIsConsole() && !session_.outputIsConsole()) {
     p.output.watchKeyboard(session_.terminal()->fd());
   }
-  if (session_.outputIsConsole() && session_.renderer() != nullptr) {
-    p.bell.emplace(p.streams.output(), *session_.renderer());
-  }
 
   devices_.screen = &p.screen;
-  devices_.output = p.bell ? &*p.bell : &p.streams.output();
+  devices_.output = &p.streams.output();
   devices_.printer = &p.printer;
   devices_.clock = &p.clock;
   devices_.keys = session_.keyboard();

@@ -45,7 +45,9 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, waiter);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   renderer_->setHangUpHandler([this] { hangUp(); });
-  terminal_->setExitSequence(renderer_->exitSequence());
+  // The crash restore puts the normal keypad back too: rmkx is harmless
+  // where the mode was never turned on.
+  terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
   pushExitSequence();
 
   keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), waiter, *codeset_, caps_.keys);
@@ -54,6 +56,8 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
+  keyboard_->useKeypadMode(KeypadMode(caps_.keypadOn, caps_.keypadOff));
+  keypadDue_ = inputIsConsole_;
   keyboard_->setHangUpHandler([this] { hangUp(); });
 }
 
@@ -63,6 +67,7 @@ void TerminalSession::beforeWait() {
   if (!renderer_ || finished_ || suspended_) return;
   takeResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
+  if (std::exchange(keypadDue_, false)) enterKeypadMode();
   renderer_->present();
 }
 
@@ -99,6 +104,10 @@ void TerminalSession::resume() {
     keyboard_->comeBackToProtocol();
     pushProtocolUndo();
   }
+  if (suspended_ && keypadSent_) {
+    keyboard_->comeBackToKeypadMode();
+    pushKeypadUndo();
+  }
   suspended_ = false;
   if (!renderer_) return;
   takeResize();
@@ -123,6 +132,18 @@ void TerminalSession::askForProtocol() {
 
 void TerminalSession::pushProtocolUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveProtocol(!stopping_); });
+}
+
+// The keypad mode goes on with the first frame where line input reads the
+// terminal's keys; every restore turns it off while the terminal is raw.
+void TerminalSession::enterKeypadMode() {
+  keyboard_->enterKeypadMode();
+  keypadSent_ = true;
+  pushKeypadUndo();
+}
+
+void TerminalSession::pushKeypadUndo() {
+  terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!stopping_); });
 }
 
 // A resize: the model keeps its size and is drawn whole into the new one.

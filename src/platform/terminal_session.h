@@ -89,6 +89,8 @@ class TerminalSession {
   void pushExitSequence();
   void askForProtocol();
   void pushProtocolUndo();
+  void enterKeypadMode();
+  void pushKeypadUndo();
 
   std::unique_ptr<Terminal> terminal_;
   TerminalSize size_;
@@ -101,10 +103,12 @@ class TerminalSession {
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;  // the last frame is out: nothing more is drawn
   bool suspended_ = false;
-  bool queryDue_ = false;  // the keyboard protocol's query waits for the first frame
-  bool asked_ = false;     // the query has gone out
-  bool stopping_ = false;  // the restore under way is for a stop
-  bool resized_ = false;   // a resize not yet drawn
+  bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame
+  bool asked_ = false;       // the query has gone out
+  bool keypadDue_ = false;   // the keypad mode waits for the first frame
+  bool keypadSent_ = false;  // smkx has gone out at least once
+  bool stopping_ = false;    // the restore under way is for a stop
+  bool resized_ = false;     // a resize not yet drawn
 };
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/console_input.h"
+#include "console/line_input/read_line.h"
 #include "values/number_to_text.h"
 #include "values/random.h"
 #include "values/text_to_number.h"
@@ -28,9 +30,9 @@ console::CallSite callSiteOf(const Where& where) {
   return console::CallSite{fileNumber(where.file), static_cast<std::uint16_t>(where.line)};
 }
 
-Services::Services(console::Console& console, LineReader& lines, KeyWaiter& keyWaiter,
+Services::Services(console::Console& console, console::ConsoleInput& input,
                    values::RandomGenerator& random)
-    : console_(console), lines_(lines), keyWaiter_(keyWaiter), random_(random) {}
+    : console_(console), input_(input), random_(random) {}
 
 void Services::clearScreen() {
   console_.clearScreen();
@@ -53,7 +55,7 @@ console::CallSite Services::lineInputSite(const Where& where) {
 }
 
 Text Services::readLine(Where where) {
-  return lines_.readLine(lineInputSite(where));
+  return console::readLine(console_, input_, console::InputRequest{}, lineInputSite(where));
 }
 
 Text Services::numberToText(float number) {
@@ -123,7 +125,7 @@ Ordering Services::compareNumbers(double a, double b) {
 }
 
 void Services::waitForKey(std::int32_t seconds) {
-  keyWaiter_.waitForKey(seconds);
+  input_.waitForKey(seconds);
 }
 
 void Services::restartProgram() {

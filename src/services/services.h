@@ -15,7 +15,8 @@
 
 namespace console {
 class Console;
-}
+class ConsoleInput;
+}  // namespace console
 namespace values {
 class RandomGenerator;
 }
@@ -43,24 +44,9 @@ struct Where {
   }
 };
 
-// Reads one line for the game: the console's line input with its source of
-// keys or bytes. Provided by whoever puts the program together.
-class LineReader {
- public:
-  virtual ~LineReader() = default;
-  virtual Text readLine(console::CallSite site) = 0;
-};
-
-// Waits for a key at the end of the game.
-class KeyWaiter {
- public:
-  virtual ~KeyWaiter() = default;
-  virtual void waitForKey(std::int32_t seconds) = 0;
-};
-
 class Services {
  public:
-  Services(console::Console& console, LineReader& lines, KeyWaiter& keyWaiter,
+  Services(console::Console& console, console::ConsoleInput& input,
            values::RandomGenerator& random);
 
   // Console output.
@@ -106,8 +92,7 @@ class Services {
   console::CallSite lineInputSite(const Where& where);
 
   console::Console& console_;
-  LineReader& lines_;
-  KeyWaiter& keyWaiter_;
+  console::ConsoleInput& input_;
   values::RandomGenerator& random_;
   const char* lastFile_ = nullptr;  // the file whose number is in lastFileNumber_
   std::uint16_t lastFileNumber_ = 0;

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "support/fake_devices.h"
+#include "support/game_texts.h"
 #include "support/screen_text.h"
 #include "values/cp866.h"
 
@@ -36,16 +37,13 @@ TEST(ConsoleOutput, OpeningScreenAfterClearingOldContents) {
   c.state().cursorColumn = 40;
 
   c.clearScreen();
-  c.printText(
-      "***************************** Быки и коровы *********************************"_cp866.text(),
-      PrintEnding::lineEnd);
+  c.printText(values::Text(support::cp866(support::kBanner)), PrintEnding::lineEnd);
   c.printText(values::Text(), PrintEnding::lineEnd);
-  c.printText("Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9"_cp866.text(),
-              PrintEnding::lineEnd);
+  c.printText(values::Text(support::cp866(support::kRules)), PrintEnding::lineEnd);
 
   std::vector<std::string> expected(25);
-  expected[0] = "***************************** Быки и коровы *********************************";
-  expected[2] = "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9";
+  expected[0] = support::kBanner;
+  expected[2] = support::kRules;
   EXPECT_EQ(screenRows(machine.screen), expected);
   EXPECT_EQ(cursorOf(c), (Position{4, 1}));
   for (int row = 1; row <= 25; ++row) {

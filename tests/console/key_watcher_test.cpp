@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/line_input/read_line.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 
 namespace {
@@ -124,27 +125,18 @@ constexpr console::CallSite kSite{0x0001, 0x0042};
 
 // Line input over the scripted keyboard with the watcher in front of it.
 struct WatchedInput {
-  WatchedInput() {
-    console::Devices devices = machine.devices();
-    console.emplace(devices);
-    keys.emplace(machine.keys, state, console->state().printerEcho, &machine.printer);
-    devices.keys = &*keys;
-    input.emplace(devices, [this] { keys->pollKeyRequests(); });
-  }
+  WatchedInput() : assembly(machine), console(assembly.console) {}
   // Each key pressed in turn, when line input waits for one.
   std::string readLine(const std::vector<KeyEvent>& pressed) {
     machine.keys.later.assign(pressed.begin(), pressed.end());
-    return std::string(console::readLine(*console, *input, {}, kSite).bytes());
+    return assembly.readLine({}, kSite);
   }
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
+  const KeyWatchState& state() const { return assembly.input.watchState(); }
 
   support::FakeMachine machine;
-  KeyWatchState state;
-  std::optional<console::Console> console;
-  std::optional<console::WatchedKeys> keys;
-  std::optional<console::LineInput> input;
+  support::ConsoleRig assembly;
+  console::Console& console;
 };
 
 TEST(KeyWatcher, PauseHoldsLineInputUntilAnotherKey) {
@@ -172,7 +164,7 @@ TEST(KeyWatcher, PauseHoldsLineInputUntilAnotherKey) {
     WatchedInput rig;
     EXPECT_EQ(rig.readLine(c.keys), c.line);
     EXPECT_EQ(rig.machine.keys.reads, static_cast<int>(c.keys.size()));
-    EXPECT_EQ(rig.state, KeyWatchState{}) << flags(rig.state);
+    EXPECT_EQ(rig.state(), KeyWatchState{}) << flags(rig.state());
   }
 }
 
@@ -221,7 +213,7 @@ TEST(KeyWatcher, CtrlPrtScSwitchesThePrinterCopy) {
     SCOPED_TRACE(c.name);
     WatchedInput rig;
     rig.readLine(c.keys);
-    EXPECT_EQ(rig.console->state().printerEcho, c.echoAfter);
+    EXPECT_EQ(rig.console.state().printerEcho, c.echoAfter);
     EXPECT_EQ(rig.machine.printer.bytes, c.printed);
     EXPECT_EQ(rig.beeps(), c.beeps);
     EXPECT_EQ(rig.machine.printer.jobEnds, c.jobEnds);

@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "values/cp866.h"
 
@@ -21,8 +22,9 @@ namespace {
 
 using console::Console;
 using console::Key;
+using console::KeyboardInput;
 using console::KeyEvent;
-using console::LineEditor;
+using Editor = console::LineEditor<KeyboardInput>;
 
 constexpr Key kNamedKeys[] = {
     Key::up,      Key::down,         Key::left,      Key::right,     Key::home,
@@ -37,7 +39,7 @@ class CheckingKeys : public console::KeySource {
  public:
   CheckingKeys(unsigned seed, int count) : random_(seed), left_(count) {}
 
-  void attach(Console& console, const LineEditor& editor) {
+  void attach(Console& console, const Editor& editor) {
     console_ = &console;
     editor_ = &editor;
   }
@@ -126,7 +128,7 @@ class CheckingKeys : public console::KeySource {
   int burst_ = 0;         // keys of the current burst still waiting
   bool pasting_ = false;  // the current burst is a paste of characters
   Console* console_ = nullptr;
-  const LineEditor* editor_ = nullptr;
+  const Editor* editor_ = nullptr;
 };
 
 struct Shape {
@@ -141,13 +143,12 @@ TEST(LineEditorProperty, RandomKeysKeepTheLineAndTheScreenInStep) {
                    std::to_string(seed));
       support::FakeMachine machine(shape.width, shape.rows);
       CheckingKeys keys(seed, 3000);
-      console::Devices devices = machine.devices();
-      devices.keys = &keys;
-      Console console(devices);
+      support::ConsoleRig rig(machine, &keys);
+      Console& console = rig.console;
       console.putChar('?');
       console.putChar(' ');
-      console::LineInput input(devices);
-      LineEditor editor(console, input, console::CallSite{});
+      KeyboardInput input = rig.keyboardInput();
+      Editor editor(console, input, console::CallSite{});
       keys.attach(console, editor);
       const values::Text line = editor.run();
       EXPECT_EQ(std::string(line.bytes()), editor.state().line);

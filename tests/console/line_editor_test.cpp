@@ -14,6 +14,7 @@
 
 #include "console/console.h"
 #include "support/burst_keys.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
 #include "values/cp866.h"
@@ -23,9 +24,9 @@ namespace {
 using console::Console;
 using console::CursorShape;
 using console::Key;
+using console::KeyboardInput;
 using console::KeyEvent;
 using console::LineEditor;
-using console::LineInput;
 using console::WayOut;
 using console::WayOutKind;
 using support::BurstKeys;
@@ -62,15 +63,17 @@ std::vector<KeyEvent> keysOf(std::initializer_list<Press> presses) {
 // A console with "? " written at (row, 1), a burst keyboard and an editor.
 struct Rig {
   explicit Rig(int width = 80, int rows = 25, int row = 1, bool outputIsStream = false)
-      : machine(width, rows) {
+      : machine(width, rows),
+        assembly(withStream(machine, outputIsStream), &keys),
+        console(assembly.console),
+        road(assembly.keyboardInput()) {
+    console.state().cursorRow = static_cast<std::uint8_t>(row);
+    console.putCharOnScreen('?');
+    console.putCharOnScreen(' ');
+  }
+  static FakeMachine& withStream(FakeMachine& machine, bool outputIsStream) {
     machine.outputIsStream = outputIsStream;
-    console::Devices devices = machine.devices();
-    devices.keys = &keys;
-    console.emplace(devices);
-    console->state().cursorRow = static_cast<std::uint8_t>(row);
-    console->putCharOnScreen('?');
-    console->putCharOnScreen(' ');
-    input.emplace(devices, [this] { ++polls; });
+    return machine;
   }
 
   // Each key a burst of its own, as typed.
@@ -80,8 +83,8 @@ struct Rig {
   // All the keys in one burst, as pasted.
   void paste(std::initializer_list<Press> presses) { keys.bursts.push_back(keysOf(presses)); }
 
-  LineEditor& editor() {
-    if (!lineEditor) lineEditor.emplace(*console, *input, console::CallSite{0x12, 0x34});
+  LineEditor<KeyboardInput>& editor() {
+    if (!lineEditor) lineEditor.emplace(console, road, console::CallSite{0x12, 0x34});
     return *lineEditor;
   }
   // Runs the editor until it waits for a key that the script lacks.
@@ -107,21 +110,17 @@ struct Rig {
     return {};
   }
 
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  long beeps() const { return machine.bells(); }
   std::string row(int r) const { return screenRow(machine.screen, r); }
-  console::Position position() const {
-    return {console->state().cursorRow, console->state().cursorColumn};
-  }
+  console::Position position() const { return assembly.position(); }
   const console::ScreenCursor& cursor() const { return machine.screen.cursor(); }
 
   FakeMachine machine;
   BurstKeys keys;
-  std::optional<Console> console;
-  std::optional<LineInput> input;
-  std::optional<LineEditor> lineEditor;
-  int polls = 0;
+  support::ConsoleRig assembly;
+  Console& console;
+  KeyboardInput road;
+  std::optional<LineEditor<KeyboardInput>> lineEditor;
 };
 
 // What the screen shows for "? " and a line, trailing blanks cut.
@@ -313,7 +312,7 @@ TEST(LineEditor, RowFilledExactlyShowsCursorOnNextRow) {
 
 TEST(LineEditor, PromptFillingTheRowMovesTheCursorBeforeTheFirstKey) {
   Rig rig(10, 5);
-  for (int i = 0; i < 8; ++i) rig.console->putCharOnScreen('-');
+  for (int i = 0; i < 8; ++i) rig.console.putCharOnScreen('-');
   rig.runToWait();
   EXPECT_EQ(rig.row(1), "? --------");
   EXPECT_EQ(rig.cursor().at.row, 2);
@@ -393,7 +392,7 @@ TEST(LineEditor, FunctionKeyLineLastsAcrossLinesAndClearScreen) {
   EXPECT_EQ(rig.row(25), fields);
   EXPECT_EQ(rig.position(), (console::Position{1, 5}));
   EXPECT_EQ(rig.finish(), "ab");
-  rig.console->clearScreen();
+  rig.console.clearScreen();
   EXPECT_EQ(rig.row(25), fields);
   rig.lineEditor.reset();  // the next line on the same console
   rig.type({"c", ctrl('T')});
@@ -466,7 +465,7 @@ TEST(LineEditor, FinishedLineReachesRedirectedOutputAndPrinter) {
   EXPECT_EQ(stream.row(1), "? 12");
 
   Rig printing;
-  printing.console->state().printerEcho = true;
+  printing.console.state().printerEcho = true;
   printing.type({"12", Key::left});
   EXPECT_EQ(printing.finish(), "12");
   EXPECT_EQ(printing.machine.printer.bytes, "12");
@@ -474,7 +473,7 @@ TEST(LineEditor, FinishedLineReachesRedirectedOutputAndPrinter) {
   EXPECT_EQ(printing.position(), (console::Position{1, 4}));
 
   Rig failing;
-  failing.console->state().printerEcho = true;
+  failing.console.state().printerEcho = true;
   failing.machine.printer.failing = true;
   failing.type({"1", code(13)});
   const WayOut way = failing.runToWayOut();
@@ -483,19 +482,29 @@ TEST(LineEditor, FinishedLineReachesRedirectedOutputAndPrinter) {
   EXPECT_EQ(way.site.segment, 0x12);
 }
 
-TEST(LineEditor, PollsKeyRequestsWhenNoKeyIsWaiting) {
+// The requests of the keys the watcher has seen are carried out during line
+// input, before the editor waits: the printer copy switched by Ctrl-PrtSc,
+// typed alone or among keys pasted with it.
+TEST(LineEditor, CarriesOutKeyRequestsWhileItReads) {
+  const KeyEvent ctrlPrtSc{Key::printScreen, 0, true, false, false};
   Rig typed;
-  typed.type({"a", "b"});
+  typed.type({"a", ctrlPrtSc, "b", ctrlPrtSc, "c", ctrlPrtSc});
   typed.runToWait();
-  EXPECT_EQ(typed.polls, 3);
+  EXPECT_TRUE(typed.console.state().printerEcho);
+  EXPECT_EQ(typed.machine.printer.jobEnds, 1);
+  EXPECT_FALSE(typed.assembly.input.watchState().requestPending);
+  EXPECT_EQ(typed.editor().state().line, "abc");
   Rig pasted;
-  pasted.paste({"abc"});
+  pasted.paste({"a", ctrlPrtSc, "bc"});
   pasted.runToWait();
-  EXPECT_EQ(pasted.polls, 2);
+  EXPECT_TRUE(pasted.console.state().printerEcho);
+  EXPECT_FALSE(pasted.assembly.input.watchState().requestPending);
+  EXPECT_EQ(pasted.editor().state().line, "abc");
 }
 
-// A beep written while a key is handled reaches standard output before the
-// editor waits for the next key.
+// A beep written into a redirected output while a key is handled reaches it
+// before the editor waits for the next key. (On the terminal the bell rings
+// in the frame presented before the wait.)
 TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
   struct TrackedOutput : console::ByteOutput {
     std::string bytes;
@@ -513,16 +522,16 @@ TEST(LineEditor, OutputIsFlushedBeforeEachKeyRead) {
     int unflushedReads = 0;
   };
   FakeMachine machine;
+  machine.outputIsStream = true;
   TrackedOutput output;
   CheckingKeys keys(output);
   keys.bursts = {{console::namedKey(Key::up)}, {code(7)}, {code('a')}, {code(13)}};
   console::Devices devices = machine.devices();
   devices.output = &output;
   devices.keys = &keys;
-  Console console(devices);
-  LineInput input(devices);
-  EXPECT_EQ(std::string(console::editLine(console, input, {}).bytes()), "a");
-  EXPECT_EQ(output.bytes, "\a\a");
+  support::ConsoleRig rig(devices);
+  EXPECT_EQ(rig.editLine({}), "a");
+  EXPECT_EQ(output.bytes, "\a\aa") << "two beeps, then the line copied at Enter";
   EXPECT_EQ(keys.unflushedReads, 0);
 }
 

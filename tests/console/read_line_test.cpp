@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
 #include "values/cp866.h"
@@ -18,7 +19,6 @@ namespace {
 
 using console::Console;
 using console::InputRequest;
-using console::LineInput;
 using console::PrintEnding;
 using support::FakeMachine;
 using support::screenRow;
@@ -94,26 +94,23 @@ TEST(SplitTextItems, SingleItemAgreesWithTheSplit) {
 
 // The console keyboard and screen; keys are pressed one at a time.
 struct KeyboardRig {
-  explicit KeyboardRig(bool outputIsStream = false) {
+  explicit KeyboardRig(bool outputIsStream = false)
+      : assembly(withStream(machine, outputIsStream)), console(assembly.console) {}
+  static FakeMachine& withStream(FakeMachine& machine, bool outputIsStream) {
     machine.outputIsStream = outputIsStream;
-    console.emplace(machine.devices());
-    input.emplace(machine.devices());
+    return machine;
   }
   void type(std::string_view chars) {
     for (const char c : chars) machine.keys.later.push_back(console::characterKey(c));
   }
   void press(console::Key key) { machine.keys.later.push_back(console::namedKey(key)); }
-  std::string read(const InputRequest& request = {}) {
-    return std::string(console::readLine(*console, *input, request, kSite).bytes());
-  }
+  std::string read(const InputRequest& request = {}) { return assembly.readLine(request, kSite); }
   std::string row(int r) const { return screenRow(machine.screen, r); }
-  console::Position position() const {
-    return {console->state().cursorRow, console->state().cursorColumn};
-  }
+  console::Position position() const { return assembly.position(); }
 
   FakeMachine machine;
-  std::optional<Console> console;
-  std::optional<LineInput> input;
+  support::ConsoleRig assembly;
+  Console& console;
 };
 
 TEST(ReadLine, PromptLineAndLineEnd) {
@@ -152,7 +149,7 @@ TEST(ReadLine, OutputAfterAWrappedLine) {
   KeyboardRig full;
   full.type(std::string(78, 'f') + "\r");
   full.read();
-  full.console->printText("next"_cp866.text(), PrintEnding::lineEnd);
+  full.console.printText("next"_cp866.text(), PrintEnding::lineEnd);
   EXPECT_EQ(full.row(2), "");
   EXPECT_EQ(full.row(3), "next");
 
@@ -161,7 +158,7 @@ TEST(ReadLine, OutputAfterAWrappedLine) {
   wrapped.press(console::Key::home);
   wrapped.type("\r");
   EXPECT_EQ(wrapped.read().size(), 100u);
-  wrapped.console->printText("X"_cp866.text(), PrintEnding::noEnding);
+  wrapped.console.printText("X"_cp866.text(), PrintEnding::noEnding);
   EXPECT_EQ(wrapped.row(2), "X" + std::string(21, 'b'));
 }
 
@@ -198,9 +195,8 @@ TEST(ReadLine, RedirectedInput) {
     machine.inputIsStream = true;
     machine.outputIsStream = t.outputIsStream;
     machine.input.bytes = t.bytes;
-    Console console(machine.devices());
-    LineInput input(machine.devices());
-    EXPECT_EQ(std::string(console::readLine(console, input, {}, kSite).bytes()), t.item);
+    support::ConsoleRig rig(machine);
+    EXPECT_EQ(rig.readLine({}, kSite), t.item);
     EXPECT_EQ(machine.output.bytes, t.output);
     EXPECT_EQ(screenRow(machine.screen, 1), t.row1);
   }
@@ -211,10 +207,9 @@ TEST(ReadLine, EndOfInputAfterARefusedLine) {
   machine.inputIsStream = true;
   machine.outputIsStream = true;
   machine.input.bytes = "1,2\r";
-  Console console(machine.devices());
-  LineInput input(machine.devices());
+  support::ConsoleRig rig(machine);
   try {
-    console::readLine(console, input, {}, kSite);
+    rig.readLine({}, kSite);
     ADD_FAILURE() << "a line was given";
   } catch (const console::WayOut& way) {
     EXPECT_EQ(way.kind, console::WayOutKind::fatalError);

@@ -11,13 +11,13 @@
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
 #include "console/line_input/line_end_filter.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
 
 namespace {
 
 using console::Console;
-using console::LineInput;
 using console::WayOut;
 using console::WayOutKind;
 using support::FakeMachine;
@@ -51,32 +51,22 @@ TEST(LineEndFilter, CrLfAndLfAreOneLineEnd) {
 
 // Standard input redirected, output on the screen.
 struct StreamRig {
-  explicit StreamRig(std::string bytes, bool outputIsStream = false) {
+  explicit StreamRig(std::string bytes, bool outputIsStream = false)
+      : assembly(redirected(machine, std::move(bytes), outputIsStream)),
+        console(assembly.console) {}
+  static FakeMachine& redirected(FakeMachine& machine, std::string bytes, bool outputIsStream) {
     machine.inputIsStream = true;
     machine.outputIsStream = outputIsStream;
     machine.input.bytes = std::move(bytes);
-    devices = machine.devices();
-    console.emplace(devices);
-    input.emplace(devices);
+    return machine;
   }
   // Reads lines until the editor leaves; gives the lines and the way out.
-  std::vector<std::string> readAll(WayOut& way) {
-    std::vector<std::string> lines;
-    try {
-      for (;;) lines.emplace_back(console::editLine(*console, *input, kSite).bytes());
-    } catch (const WayOut& w) {
-      way = w;
-    }
-    return lines;
-  }
-  long beeps() const {
-    return std::count(machine.output.bytes.begin(), machine.output.bytes.end(), '\a');
-  }
+  std::vector<std::string> readAll(WayOut& way) { return assembly.editLines(way, kSite); }
+  long beeps() const { return machine.bells(); }
 
   FakeMachine machine;
-  console::Devices devices;
-  std::optional<Console> console;
-  std::optional<LineInput> input;
+  support::ConsoleRig assembly;
+  Console& console;
 };
 
 TEST(RedirectedInput, BytesHaveTheirKeyMeanings) {
@@ -153,7 +143,7 @@ TEST(RedirectedInput, EndOfInputLeavesTheCursorAtTheEndOfTheLine) {
     rig.readAll(way);
     EXPECT_EQ(way.error, values::ErrorNumber::inputPastEndOfFile);
     EXPECT_EQ(screenRow(rig.machine.screen, 1), t.row);
-    EXPECT_EQ(rig.console->state().cursorColumn, t.column);
+    EXPECT_EQ(rig.console.state().cursorColumn, t.column);
   }
 }
 
@@ -164,7 +154,7 @@ TEST(RedirectedInput, Ctrl3Breaks) {
   WayOut way;
   EXPECT_TRUE(rig.readAll(way).empty());
   EXPECT_EQ(way.kind, WayOutKind::breakKey);
-  EXPECT_EQ(rig.console->state().cursorColumn, 3);
+  EXPECT_EQ(rig.console.state().cursorColumn, 3);
   EXPECT_EQ(rig.machine.input.next, 4u);  // nothing read past the break
 }
 
@@ -205,13 +195,68 @@ TEST(RedirectedInput, ScreenIsShownBeforeEachGroup) {
   machine.inputIsStream = true;
   console::Devices devices = machine.devices();
   devices.input = &in;
-  Console console(devices);
-  console.putChar('?');
-  LineInput input(devices);
-  EXPECT_EQ(std::string(console::editLine(console, input, kSite).bytes()), std::string(20, 'x'));
+  support::ConsoleRig rig(devices);
+  rig.console.putChar('?');
+  EXPECT_EQ(rig.editLine(kSite), std::string(20, 'x'));
   std::vector<int> expected(16, 1);
   expected.insert(expected.end(), 5, 2);
   EXPECT_EQ(in.framesAtRead, expected);
+}
+
+// Input read from the system in blocks, as a pipe or a file is: the bytes of
+// the current block are waiting. It counts every byte it lets be looked at,
+// one by one or in a view of the waiting bytes.
+struct CountingBlockInput : console::ByteInput {
+  static constexpr std::size_t kBlock = 64 * 1024;
+  explicit CountingBlockInput(std::string text) : bytes(std::move(text)) {}
+  std::optional<console::Byte> readByte() override {
+    if (next == filled) filled = std::min(bytes.size(), next + kBlock);
+    if (next == filled) return std::nullopt;
+    ++looked;
+    return static_cast<console::Byte>(bytes[next++]);
+  }
+  std::string_view bytesWaiting() override {
+    looked += filled - next;
+    return std::string_view(bytes).substr(next, filled - next);
+  }
+  void skip(std::size_t count) override { next += count; }
+  std::string bytes;
+  std::size_t next = 0;
+  std::size_t filled = 0;  // the end of the bytes read from the system so far
+  std::size_t looked = 0;
+};
+
+// A long line is taken in groups of 16 that are dropped past the limit; the
+// search for its end must not start again from the group's start each time.
+TEST(RedirectedInput, LongLineBytesAreLookedAtAFewTimesEach) {
+  constexpr std::size_t kMegabyte = 1 << 20;
+  struct LongCase {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<LongCase> cases = {
+      {"LF", std::string(kMegabyte, 'a') + "\n12\n"},
+      {"CR LF split by a block", std::string(kMegabyte - 1, 'a') + "\r\n12\r\n"},
+      {"control bytes among the characters",
+       [] {
+         std::string line;
+         while (line.size() < kMegabyte) line += "abc\x1d\tdef\b";
+         return line + "\r12\r";
+       }()},
+  };
+  for (const LongCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    FakeMachine machine;
+    machine.inputIsStream = true;
+    machine.outputIsStream = true;
+    CountingBlockInput in(t.bytes);
+    console::Devices devices = machine.devices();
+    devices.input = &in;
+    support::ConsoleRig rig(devices);
+    EXPECT_LE(rig.editLine(kSite).size(), 255u);
+    EXPECT_EQ(rig.editLine(kSite), "12");
+    EXPECT_LE(in.looked, 3 * t.bytes.find_first_of("\r\n"));
+  }
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST(ScreenOutput, CursorControlBytesMoveWithoutWriting) {
     c.putChar(t.byte);
     EXPECT_EQ(cursorOf(c), t.to);
     EXPECT_EQ(screenRows(machine.screen), before);
-    EXPECT_EQ(machine.output.bytes, t.byte == 7 ? "\a" : "");
+    EXPECT_EQ(machine.output.bytes, "");
+    EXPECT_EQ(machine.display.rings, t.byte == 7 ? 1 : 0) << "the terminal's bell";
   }
 }
 

@@ -148,14 +148,27 @@ TEST(StreamOutput, ZoneBlanksOnAWideLine) {
   EXPECT_EQ(machine.output.bytes, std::string(55, '.') + " z\r\n");
 }
 
+// Into a redirected output the bell is its byte; on the terminal the
+// display rings it, and without a display (no terminal) it is the byte.
 TEST(StreamOutput, BeepWritesTheBellAndKeepsTheColumn) {
-  for (bool stream : {true, false}) {
+  const struct {
+    bool stream;
+    bool terminal;
+    const char* bytes;
+    int rings;
+  } cases[] = {
+      {true, true, "\a", 0}, {true, false, "\a", 0}, {false, true, "", 1}, {false, false, "\a", 0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::string(t.stream ? "stream" : "screen") +
+                 (t.terminal ? ", terminal" : ", no terminal"));
     FakeMachine machine(10, 4);
-    machine.outputIsStream = stream;
+    machine.outputIsStream = t.stream;
+    machine.hasTerminal = t.terminal;
     Console c(machine.devices());
     c.state().streamColumn = 6;
     c.beep();
-    EXPECT_EQ(machine.output.bytes, "\a");
+    EXPECT_EQ(machine.output.bytes, t.bytes);
+    EXPECT_EQ(machine.display.rings, t.rings);
     EXPECT_EQ(c.state().streamColumn, 6);
   }
 }

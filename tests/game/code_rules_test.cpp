@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "game/game_flow.h"
 #include "game/secret_code.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "values/cp866.h"
 #include "values/random.h"
@@ -15,13 +15,6 @@
 namespace {
 
 using namespace values::literals;
-
-struct NoLines : services::LineReader {
-  services::Text readLine(console::CallSite) override { return {}; }
-};
-struct NoWait : services::KeyWaiter {
-  void waitForKey(std::int32_t) override {}
-};
 
 // An in-memory machine with both streams redirected and no terminal.
 struct StreamMachine : support::FakeMachine {
@@ -43,12 +36,9 @@ class CodeRules : public testing::Test {
   }
 
   StreamMachine machine_;
-  console::Devices devices_ = machine_.devices();
-  console::Console console_{devices_};
-  NoLines lines_;
-  NoWait wait_;
+  support::ConsoleRig rig_{machine_};
   values::RandomGenerator random_;
-  services::Services s_{console_, lines_, wait_, random_};
+  services::Services s_{rig_.console, rig_.input, random_};
 };
 
 TEST_F(CodeRules, ScoreLineOfAGuess) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tools.h"
 #include "values/cp866.h"
@@ -26,21 +27,8 @@ std::string readFile(const std::string& path) {
   return bytes.str();
 }
 
-// The source tree the game was built from, as the CMake cache beside the
-// binary names it (the binary sits at the top of its build folder).
-std::string sourceDirectory() {
-  const std::string binary = support::gameBinary();
-  const std::string build = binary.substr(0, binary.find_last_of('/') + 1);
-  const std::string cache = readFile(build + "CMakeCache.txt");
-  std::smatch match;
-  if (!std::regex_search(cache, match, std::regex("\nCMAKE_HOME_DIRECTORY:INTERNAL=([^\n]*)"))) {
-    return ".";
-  }
-  return match[1];
-}
-
 std::string sourceFile(const std::string& name) {
-  return readFile(sourceDirectory() + "/" + name);
+  return readFile(support::sourceDirectory() + "/" + name);
 }
 
 // The version in the top-level project() call.
@@ -72,29 +60,33 @@ std::string refusal(const std::string& value) {
          " names no ASCII-compatible codeset that iconv knows\n";
 }
 
-// A game given up at once, as code page 866 writes it. (A constant of its
-// own: clang 14 crashes on the literal inside another expression.)
-constexpr auto kGivenUpText =
-    "***************************** Быки и коровы *********************************\r\n\r\n"
-    "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
-    "\r\n? 0\r\nВы сдаётесь\r\n"_cp866;
-const std::string kGivenUp(kGivenUpText.view());
+// The opening in UTF-8, as the codeset variable's UTF-8 writes it.
+const std::string kUtf8Opening = support::kBanner + "\r\n\r\n" + support::kRules + "\r\n";
+
+// A game given up at once, as code page 866 writes it.
+const std::string kGivenUp = support::cp866(kUtf8Opening + "\r\n? 0\r\nВы сдаётесь\r\n");
 
 // A whole game in UTF-8 for the secret 7641: a refused line with a Russian
 // letter, and a ♪ before the winning guess, which beeps.
 const std::string kUtf8Input = "1234\r\n12й34\r\n♪7641\r\n";
-const std::string kUtf8Game =
-    "***************************** Быки и коровы *********************************\r\n\r\n"
-    "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
-    "\r\n? 1234\r\nБыки: 0       Коровы: 2 \r\n"
-    "\r\n? 12й34\r\nПовторите ввод\r\n"
-    "\r\n? \a7641\r\nВы угадали за 2 хода\r\n";
+const std::string kUtf8Game = kUtf8Opening +
+                              "\r\n? 1234\r\nБыки: 0       Коровы: 2 \r\n"
+                              "\r\n? 12й34\r\nПовторите ввод\r\n"
+                              "\r\n? \a7641\r\nВы угадали за 2 хода\r\n";
+
+// The UTF-8 text as ASCII shows it: "?" for each character beyond it.
+std::string asAscii(const std::string& utf8) {
+  std::string shown;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) shown += c;
+    if (byte >= 0xC0) shown += '?';
+  }
+  return shown;
+}
 
 // The same given up in ASCII, which has no Cyrillic letters.
-const std::string kAsciiGivenUp =
-    "***************************** ???? ? ?????? *********************************\r\n\r\n"
-    "????????? ?????? ?? 4 ????????: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"
-    "\r\n? 0\r\n?? ????????\r\n";
+const std::string kAsciiGivenUp = asAscii(kUtf8Opening + "\r\n? 0\r\nВы сдаётесь\r\n");
 
 std::string versionText() {
   return "bulls-and-cows " + projectVersion() +
@@ -172,15 +164,41 @@ TEST(CommandLineProcess, HelpNamesTheExitStatusesAndVariables) {
   }
 }
 
-// One version, from project(): --version and the manual page's title line.
-TEST(CommandLineProcess, VersionIsTheProjectsInTheManualPage) {
-  const std::string version = projectVersion();
-  ASSERT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
-  const std::string page = sourceFile("doc/bulls-and-cows.6");
-  std::smatch title;
-  ASSERT_TRUE(std::regex_search(page, title, std::regex("\n\\.TH [^\n]*")));
-  EXPECT_NE(title.str().find("\"bulls-and-cows " + version + "\""), std::string::npos)
-      << title.str();
+// The line of `text` that starts at the first `marker`.
+std::string lineAt(const std::string& text, const std::string& marker) {
+  const size_t at = text.find(marker);
+  if (at == std::string::npos) return "no " + marker;
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// One release: the latest in CHANGELOG.md is project()'s version, which
+// --version shows, and the manual page's title line and the metainfo's
+// newest release carry its number and its date.
+TEST(CommandLineProcess, TheVersionIsTheLatestReleaseEverywhere) {
+  std::smatch latest;
+  const std::string changelog = sourceFile("CHANGELOG.md");
+  ASSERT_TRUE(std::regex_search(changelog, latest,
+                                std::regex(R"(\n## \[([0-9]+\.[0-9]+\.[0-9]+)\] - ([0-9-]+)\n)")))
+      << "no release in CHANGELOG.md";
+  const std::string version = latest[1];
+  const std::string date = latest[2];
+  EXPECT_EQ(projectVersion(), version);
+  support::ProcessOptions options;
+  options.arguments = {"--version"};
+  EXPECT_EQ(lineAt(run("", options).output, "bulls-and-cows"), "bulls-and-cows " + version);
+  const struct {
+    const char* file;
+    const char* marker;
+    std::string line;
+  } places[] = {
+      {"doc/bulls-and-cows.6", ".TH ",
+       ".TH BULLS-AND-COWS 6 " + date + " \"bulls-and-cows " + version + "\" \"Games Manual\""},
+      {"data/io.github.bulls_and_cows.metainfo.xml", "<release ",
+       "<release version=\"" + version + "\" date=\"" + date + "\"/>"},
+  };
+  for (const auto& place : places) {
+    EXPECT_EQ(lineAt(sourceFile(place.file), place.marker), place.line) << place.file;
+  }
 }
 
 }  // namespace

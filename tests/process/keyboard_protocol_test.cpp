@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "support/game_texts.h"
 #include "support/scripted_terminal.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ using support::ScriptedTerminal;
 using Ms = ScriptedTerminal::Ms;
 using Events = std::vector<std::string>;
 
-const std::string kHold = "Hit any key to return to system";
+using support::kHold;
 
 // Longer than the hold's pause, in which typed keys are dropped.
 constexpr Ms kPastThePause{300};
@@ -63,13 +65,14 @@ bool seen(ScriptedTerminal& t, const std::string& text) {
 }
 
 // The start: the query goes out with the first frame; kitty's answer brings
-// the push.
-void startGame(ScriptedTerminal& t, Answers answers) {
+// the push. False when the start was not seen, so that the test ends there.
+bool startGame(ScriptedTerminal& t, Answers answers) {
   t.start();
   const Events start = answers == Answers::kitty ? Events{"?u", "c", "push"} : Events{"?u", "c"};
-  ASSERT_TRUE(t.runUntilEvents(start.size()));
+  if (!t.runUntilEvents(start.size())) return false;
   t.runFor(Ms(50));
   EXPECT_EQ(t.events(), start);
+  return t.events() == start;
 }
 
 struct WayOut {
@@ -85,7 +88,8 @@ const WayOut kWaysOut[] = {
      [](ScriptedTerminal& t) {
        typeText(t, "0\r");
        ASSERT_TRUE(seen(t, "Вы сдаётесь"));
-       ASSERT_TRUE(t.runUntil([&] { return !t.pushed() && t.events().back() == "c"; }));
+       ASSERT_TRUE(t.runUntil(
+           [&] { return !t.pushed() && !t.events().empty() && t.events().back() == "c"; }));
        ASSERT_TRUE(t.runUntilAllRead());
        t.runFor(kIntoTheWait);
        EXPECT_TRUE(t.running()) << "the fence's answer does not end the wait";
@@ -114,10 +118,11 @@ const WayOut kWaysOut[] = {
 };
 
 TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
   for (const WayOut& way : kWaysOut) {
     SCOPED_TRACE(way.name);
     ScriptedTerminal kitty(Answers::kitty);
-    startGame(kitty, Answers::kitty);
+    ASSERT_TRUE(startGame(kitty, Answers::kitty));
     way.take(kitty);
     EXPECT_EQ(kitty.waitForExit(), way.status);
     const Events popped =
@@ -132,7 +137,7 @@ TEST(KeyboardProtocolGame, XtermSeesNothingButTheQuery) {
   for (const WayOut& way : kWaysOut) {
     SCOPED_TRACE(way.name);
     ScriptedTerminal xterm(Answers::xterm);
-    startGame(xterm, Answers::xterm);
+    ASSERT_TRUE(startGame(xterm, Answers::xterm));
     way.take(xterm);
     EXPECT_EQ(xterm.waitForExit(), way.status);
     EXPECT_EQ(xterm.events(), (Events{"?u", "c"}));
@@ -144,8 +149,9 @@ TEST(KeyboardProtocolGame, XtermSeesNothingButTheQuery) {
 // own with no shell to continue it, so the system does not stop it and it
 // comes back at once: the flags pushed again and the screen drawn anew.
 TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
   ScriptedTerminal kitty(Answers::kitty);
-  startGame(kitty, Answers::kitty);
+  ASSERT_TRUE(startGame(kitty, Answers::kitty));
   typeText(kitty, "12");
   ASSERT_TRUE(seen(kitty, "12"));
   const size_t before = kitty.output().size();
@@ -169,8 +175,9 @@ TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
 // Over a slow link the fence's answer comes after the fence's limit: it
 // arrives during the final wait, is dropped there and does not end it.
 TEST(KeyboardProtocolGame, ALateAnswerDuringTheFinalWaitIsDroppedAndTheKeyStaysQueued) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
   ScriptedTerminal kitty(Answers::kitty);
-  startGame(kitty, Answers::kitty);
+  ASSERT_TRUE(startGame(kitty, Answers::kitty));
   kitty.delayAnswers(Ms(600));
   typeText(kitty, "0\r");
   ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() == 5; }));

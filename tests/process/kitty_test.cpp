@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/cups_server.h"
+#include "support/game_texts.h"
 #include "support/game_under_x.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
@@ -26,7 +27,7 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-const std::string kHold = "Hit any key to return to system";
+using support::kHold;
 // The keyboard protocol's push of every report the game wants, and its pop.
 const std::string kPush = "\x1b[>31u";
 const std::string kPop = "\x1b[<u";

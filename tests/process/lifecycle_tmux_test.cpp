@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/full_pipe.h"
+#include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
 #include "support/tools.h"
@@ -24,7 +25,7 @@ namespace {
 using std::chrono::milliseconds;
 using support::PaneRows;
 
-const std::string kHold = "Hit any key to return to system";
+using support::kHold;
 
 // Longer than the hold's pause, in which typed keys are dropped.
 constexpr milliseconds kPastThePause{400};

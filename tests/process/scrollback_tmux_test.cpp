@@ -18,17 +18,18 @@
 #include <string>
 #include <thread>
 
+#include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
+#include "support/tools.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using Lines = std::vector<std::string>;
 
-const std::string kBanner =
-    "***************************** Быки и коровы *********************************";
-const std::string kRules = "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9";
+using support::kBanner;
+using support::kRules;
 const std::string kGuess = "1123";
 constexpr int kGuesses = 30;
 constexpr milliseconds kLimit{5000};
@@ -36,9 +37,7 @@ constexpr milliseconds kLimit{5000};
 class ScrollbackTmux : public testing::Test {
  protected:
   void SetUp() override {
-    if (!support::TmuxPane::available()) {
-      GTEST_SKIP() << "tmux is not installed: the terminal tests are skipped";
-    }
+    BC_NEED_TOOL("tmux");
     pane_.emplace();
   }
 

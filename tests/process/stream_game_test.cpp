@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tools.h"
 #include "values/cp866.h"
@@ -16,10 +17,7 @@ using support::ProcessOptions;
 using support::runGame;
 
 std::string opening() {
-  return std::string(
-      "***************************** Быки и коровы *********************************\r\n"
-      "\r\n"
-      "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"_cp866.view());
+  return support::streamOpening();
 }
 
 // A game whose bytes depend on the secret: the clock is frozen at midnight,

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
 #include "support/tools.h"
@@ -52,9 +53,8 @@ class TmuxGame : public testing::Test {
   std::string dir_;
 };
 
-const std::string kBanner =
-    "***************************** Быки и коровы *********************************";
-const std::string kRules = "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9";
+using support::kBanner;
+using support::kRules;
 
 // A score row as the pane shows it, without its trailing blank.
 bool isScoreRow(const std::string& row) {

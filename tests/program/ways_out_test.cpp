@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_devices.h"
+#include "support/game_texts.h"
 #include "support/screen_text.h"
 #include "values/cp866.h"
 
@@ -34,7 +35,7 @@ std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEv
 }
 
 const KeyEvent kCtrlC = typed('\x03');
-const std::string kHold = "Hit any key to return to system";
+using support::kHold;
 
 // What a run starts with: the keys pressed one at a time whenever the
 // program reads one, and which streams are redirected.

@@ -9,6 +9,7 @@
 
 #include "program/program.h"
 #include "support/fake_devices.h"
+#include "support/game_texts.h"
 #include "values/cp866.h"
 #include "values/number_to_text.h"
 #include "values/random.h"
@@ -206,7 +207,7 @@ TEST(WholeGame, ShortDrawRestartsAndKeepsTheLowBits) {
     if (!secret.empty()) break;
   }
   const GameRun run = play(secret + "\r\n", time);
-  const std::string banner = "***************************** Быки и коровы"_cp866.str();
+  const std::string banner = support::cp866(support::kBanner);
   EXPECT_NE(run.output.find(banner), run.output.rfind(banner)) << "the opening shows twice";
   EXPECT_TRUE(endsWith(run.output, "Вы угадали за 1 ход\r\n"_cp866.view()));
 }

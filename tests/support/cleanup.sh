@@ -2,17 +2,16 @@
 # Ends what the process tests of a run started and did not end themselves,
 # as written down in the run folder (see run_record.h):
 #
-#   sh tests/support/cleanup.sh <run-folder> [--setup]
+#   sh tests/support/cleanup.sh <run-folder>
 #
 # the games' sessions (every process in each), the tmux servers (by their
 # sockets, with the sessions of their panes) and their folders, and the
 # shared-memory files of faketime wrappers that are gone. CTest runs it after
 # the process tests (FIXTURES_CLEANUP), which catches a test it killed at its
-# TIMEOUT, and with --setup before them (FIXTURES_SETUP), which catches a run
-# that was killed as a whole; --setup also forgets the skips of the last run.
+# TIMEOUT, and before them (FIXTURES_SETUP), which catches a run
+# that was killed as a whole.
 set -u
-run=${1:?usage: cleanup.sh <run-folder> [--setup]}
-mode=${2:-}
+run=${1:?usage: cleanup.sh <run-folder>}
 
 # The session of a process from /proc/<pid>/stat: the fields after the name
 # in parentheses are the state, the parent, the group and the session.
@@ -94,5 +93,4 @@ mkdir -p "$run" || exit 1
 end_sessions
 end_tmux_servers
 remove_stale_clock_files
-[ "$mode" = --setup ] && rm -rf "$run/skipped"
 exit 0

@@ -13,6 +13,7 @@
 
 #include "support/child_process.h"
 #include "support/tmux_pane.h"
+#include "support/tools.h"
 
 namespace support {
 
@@ -67,18 +68,11 @@ std::string passThroughPpd(const std::string& filter) {
          "*PaperDimension A4/A4: \"595 842\"\n";
 }
 
-bool onPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 }  // namespace
 
 std::string CupsServer::missing() {
-  std::string absent;
-  for (const char* program : {"cupsd", "lp", "lpadmin", "lpstat", "cancel"}) {
-    if (!onPath(program)) absent += (absent.empty() ? "" : ", ") + std::string(program);
-  }
-  return absent;
+  // lpadmin, lpstat and cancel come in lp's package.
+  return missingCommands({"cupsd", "lp"});
 }
 
 CupsServer::CupsServer() {

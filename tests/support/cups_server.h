@@ -14,7 +14,8 @@ namespace support {
 
 class CupsServer {
  public:
-  // What this machine lacks to run the spooler (empty when nothing).
+  // What this machine lacks to run the spooler, as support::missingCommands
+  // names it (empty when nothing).
   static std::string missing();
 
   // Starts cupsd and sets up the queue; a failure is a test failure, and

@@ -11,9 +11,7 @@ namespace support {
 namespace {
 
 std::chrono::seconds testSpan() {
-  const char* text = std::getenv("BC_TEST_SECONDS");
-  const int seconds = text ? std::atoi(text) : 0;
-  return std::chrono::seconds(seconds > 0 ? seconds : 45);
+  return std::chrono::seconds(BC_TEST_SECONDS);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace support {
 
 using Clock = std::chrono::steady_clock;
 
-// BC_TEST_SECONDS (set by CTest; 45 without it) after the running test first
+// BC_TEST_SECONDS (set by the build) after the running test first
 // asked for its deadline.
 Clock::time_point testDeadline();
 // The earlier of the test's deadline and `limit` from now.

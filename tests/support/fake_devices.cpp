@@ -1,6 +1,23 @@
 #include "support/fake_devices.h"
 
+#include <algorithm>
+
 namespace support {
+
+void BufferedFakeOutput::take(std::string_view more) {
+  spill();
+  FakeOutput::take(more);
+}
+
+void BufferedFakeOutput::flush() {
+  spill();
+  FakeOutput::flush();
+}
+
+void BufferedFakeOutput::spill() {
+  bytes.append(room_.data(), static_cast<std::size_t>(nextInPlace() - room_.data()));
+  lendWholeRoom();
+}
 
 std::optional<console::Byte> FakeInput::readByte() {
   if (next >= bytes.size()) {
@@ -54,6 +71,10 @@ console::Devices FakeMachine::devices() {
   d.outputIsStream = outputIsStream;
   d.inputIsStream = inputIsStream;
   return d;
+}
+
+long FakeMachine::bells() const {
+  return display.rings + std::count(output.bytes.begin(), output.bytes.end(), '\a');
 }
 
 }  // namespace support

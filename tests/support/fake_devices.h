@@ -24,6 +24,23 @@ struct FakeOutput : console::ByteOutput {
   void flush() override { ++flushes; }
 };
 
+// Standard output with a buffer of `room` bytes, lent to write() as a
+// buffered output lends what is left of its own: short writes are copied in
+// place, and what was copied moves into `bytes` at each take() and flush(),
+// so `bytes` is whole after a flush.
+struct BufferedFakeOutput : FakeOutput {
+  explicit BufferedFakeOutput(std::size_t room) : room_(room) { lendWholeRoom(); }
+  BufferedFakeOutput(const BufferedFakeOutput&) = delete;
+  BufferedFakeOutput& operator=(const BufferedFakeOutput&) = delete;
+  void take(std::string_view more) override;
+  void flush() override;
+
+ private:
+  void spill();
+  void lendWholeRoom() { lendRoom(room_.data(), room_.data() + room_.size()); }
+  std::vector<char> room_;
+};
+
 // Redirected standard input: gives `bytes` one by one, then nothing; `ended`
 // is set once a read finds the end. Unless `byteByByte` is set, the bytes not
 // yet given also count as read and waiting, to be taken as runs.
@@ -83,7 +100,9 @@ struct FrozenClock : console::Clock {
 
 struct FakeDisplay : console::Display {
   int frames = 0;  // calls of present()
+  int rings = 0;   // calls of ring()
   void present() override { ++frames; }
+  void ring() override { ++rings; }
 };
 
 // A whole machine, 80 x 25 unless told otherwise. Set the flags before
@@ -94,6 +113,8 @@ struct FakeMachine {
   explicit FakeMachine(int width = 80, int rows = 25) : screen(width, rows) {}
 
   console::Devices devices();
+  // The bells heard: rung by the display, or byte 7 in standard output.
+  long bells() const;
 
   console::Screen screen;
   FakeOutput output;

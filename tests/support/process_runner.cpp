@@ -23,7 +23,7 @@
 // allocator holds its lock, and dlsym's error path calls malloc, which waits
 // on that lock for ever. So no sanitized process is ever exec'd through
 // faketime: run(), the one place here that starts a process under faketime,
-// refuses when the build is sanitized (BC_SANITIZED=1, from CTest), and so
+// refuses when the build is sanitized (sanitizedGame(), tools.h), and so
 // does frozenGameCommand, the one place that writes a faketime command for a
 // shell. The tests that need a known secret skip under sanitizers
 // (BC_NEED_PLAIN_GAME); the others start the game without faketime.
@@ -46,6 +46,7 @@ struct Child {
 [[noreturn]] void execIn(const std::vector<std::string>& command, const ProcessOptions& options) {
   setenv("TZ", "UTC", 1);
   setenv("BC_BINARY", gameBinary().c_str(), 1);
+  setenv("BC_ODD_PARENT", BC_ODD_PARENT, 1);
   for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
   std::vector<char*> argv;
   if (options.frozenTime) {
@@ -178,8 +179,11 @@ ProcessResult run(const std::vector<std::string>& command, const std::string& in
 }  // namespace
 
 std::string gameBinary() {
-  const char* path = getenv("BC_BINARY");
-  return path ? path : "build/bulls-and-cows";
+  return BC_BINARY;
+}
+
+std::string sourceDirectory() {
+  return BC_SOURCE_DIR;
 }
 
 bool haveFaketime() {

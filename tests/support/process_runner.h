@@ -28,8 +28,10 @@ struct ProcessOptions {
   std::vector<std::string> arguments;    // the game's command line, after its name
 };
 
-// The path of the game binary, from the test environment.
+// The path of the game binary the tests were built with.
 std::string gameBinary();
+// The source tree the game was built from.
+std::string sourceDirectory();
 bool haveFaketime();
 
 ProcessResult runGame(const std::string& input, const ProcessOptions& options = {});

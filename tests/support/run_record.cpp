@@ -28,8 +28,7 @@ void removeEntry(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::string runFolder(const std::string& name) {
-  const char* run = std::getenv("BC_RUN_DIR");
-  if (run == nullptr || *run == '\0') return {};
+  const char* run = BC_RUN_DIR;
   ::mkdir(run, 0755);
   const std::string folder = std::string(run) + "/" + name;
   ::mkdir(folder.c_str(), 0755);

@@ -1,17 +1,17 @@
 #pragma once
-// The run folder (BC_RUN_DIR, set by CTest to test-run/ in the build folder)
-// holds what the process tests started and have not ended yet, one file per
+// The run folder (test-run/ in the build folder, BC_RUN_DIR as the build
+// names it) holds what the process tests started and have not ended yet, one file per
 // thing:
 //
 //   sessions/<id>   a game's session, started with setsid
 //   tmux/<name>     a tmux server's folder (its socket is under it); the
 //                   file holds the folder's path
-//   skipped/<tool>  the tests skipped for want of the tool, one a line
 //
 // A test writes an entry before it starts the thing and removes it once the
 // thing has ended. CTest ends a test that runs past its TIMEOUT with SIGKILL;
-// then the cleanup fixture (cleanup.sh) ends what the entries name. Without
-// BC_RUN_DIR (a test program run by hand) nothing is written down.
+// then the cleanup fixture (cleanup.sh) ends what the entries name. A test
+// program run by hand writes its entries there too, for the next CTest run's
+// cleanup.
 
 #include <sys/types.h>
 
@@ -19,7 +19,7 @@
 
 namespace support {
 
-// The subfolder of the run folder, made when missing; empty without one.
+// The subfolder of the run folder, made when missing.
 std::string runFolder(const std::string& name);
 
 void recordSession(pid_t session);

@@ -100,10 +100,6 @@ bool descendsFrom(pid_t pid, pid_t ancestor) {
 
 }  // namespace
 
-bool TmuxPane::available() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
 TmuxPane::TmuxPane() {
   char dir[] = "/tmp/bc-pane-XXXXXX";
   if (::mkdtemp(dir) == nullptr) {

@@ -28,9 +28,6 @@ struct PaneCursor {
 
 class TmuxPane {
  public:
-  // Whether tmux is installed; tests skip without it.
-  static bool available();
-
   // Starts the server and a window named "main" running `sh` with a UTF-8
   // locale and the prompt "$ ".
   TmuxPane();

@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-
-#include "support/run_record.h"
+#include <map>
 
 namespace support {
 
@@ -15,10 +13,41 @@ bool environmentIs(const char* name, const char* value) {
   return text != nullptr && std::strcmp(text, value) == 0;
 }
 
+// The Debian package of each tool the tests run, where it is not the
+// tool's own name.
+std::string packageOf(const std::string& command) {
+  static const std::map<std::string, std::string> kPackages = {
+      {"Xvfb", "xvfb"},
+      {"setxkbmap", "x11-xkb-utils"},
+      {"cupsd", "cups-daemon"},
+      {"lp", "cups-client"},
+      {"tic", "ncurses-bin"},
+      {"desktop-file-validate", "desktop-file-utils"},
+      {"appstreamcli", "appstream"},
+      {"dh", "debhelper"},
+      {"dpkg-buildpackage", "dpkg-dev"},
+  };
+  const auto found = kPackages.find(command);
+  return found == kPackages.end() ? command : found->second;
+}
+
+// The package of a terminfo entry that ncurses-base lacks.
+std::string packageOfEntry(const std::string& entry) {
+  return entry == "xterm-kitty" ? "kitty-terminfo" : "ncurses-term";
+}
+
+std::string needs(const std::string& what, const std::string& package) {
+  return "needs " + what + " (package " + package + ")\n";
+}
+
 }  // namespace
 
 bool sanitizedGame() {
-  return environmentIs("BC_SANITIZED", "1");
+#ifdef BC_SANITIZED
+  return true;
+#else
+  return false;
+#endif
 }
 
 bool inCi() {
@@ -29,12 +58,28 @@ bool haveCommand(const std::string& name) {
   return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
-void recordSkip(const std::string& tool) {
-  const std::string folder = runFolder("skipped");
-  if (folder.empty()) return;
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::ofstream(folder + "/" + tool, std::ios::app)
-      << (test ? std::string(test->test_suite_name()) + "." + test->name() : "?") << "\n";
+std::string missingCommands(const std::vector<std::string>& names) {
+  std::string missing;
+  for (const std::string& name : names) {
+    if (!haveCommand(name)) missing += needs(name, packageOf(name));
+  }
+  return missing;
+}
+
+std::string missingTerminfoEntry(const std::string& entry, const std::string& package) {
+  const std::string command = "infocmp '" + entry + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) == 0) return {};
+  return needs("the terminfo entry " + entry, package.empty() ? packageOfEntry(entry) : package);
+}
+
+std::string ciRefusal(const std::string& missing) {
+  std::string indented;
+  for (size_t at = 0; at < missing.size();) {
+    const size_t end = missing.find('\n', at);
+    indented += "  " + missing.substr(at, end - at) + "\n";
+    at = end == std::string::npos ? missing.size() : end + 1;
+  }
+  return "in CI (CI=true) every tool must be installed; this test\n" + indented;
 }
 
 }  // namespace support

@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/kitty_remote.h"
 #include "support/tmux_pane.h"
+#include "support/tools.h"
 
 namespace support {
 
@@ -39,10 +40,6 @@ const char kKittyConfig[] =
     "linux_display_server x11\n"
     "clear_all_shortcuts yes\n";
 
-bool onPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
@@ -52,28 +49,18 @@ std::string withoutTrailingBlanks(std::string row) {
   return row;
 }
 
-bool isSet(const char* name, const std::string& value) {
-  const char* set = std::getenv(name);
-  return set != nullptr && value == set;
-}
-
 }  // namespace
 
 XTestVerdict xTestVerdict(const std::string& missing) {
-  if (isSet("BC_SANITIZED", "1"))
-    return {false, "the X terminal tests run in the plain build only"};
+  if (sanitizedGame()) return {false, "the X terminal tests run in the plain build only"};
   if (missing.empty()) return {};
-  return {isSet("CI", "true"), "not installed: " + missing};
+  if (inCi()) return {true, ciRefusal(missing)};
+  return {false, missing};
 }
 
 std::string XTerminal::missing(TerminalKind kind) {
-  std::vector<std::string> needed = {"Xvfb", "xdotool", "setxkbmap", "faketime"};
-  needed.push_back(kind == TerminalKind::kitty ? "kitty" : "xterm");
-  std::string absent;
-  for (const std::string& program : needed) {
-    if (!onPath(program)) absent += (absent.empty() ? "" : ", ") + program;
-  }
-  return absent;
+  return missingCommands({"Xvfb", "xdotool", "setxkbmap", "faketime",
+                          kind == TerminalKind::kitty ? "kitty" : "xterm"});
 }
 
 XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {

@@ -20,8 +20,9 @@ namespace support {
 enum class TerminalKind { kitty, xterm };
 
 // Whether a test in a real terminal runs here. It is skipped in a sanitized
-// build (BC_SANITIZED=1), and when a program it needs is missing; with
-// CI=true a missing program fails it instead.
+// build, and when a program it needs is missing (the reason then names each
+// as support::missingCommands does); with CI=true a missing program fails it
+// instead.
 struct XTestVerdict {
   bool fail = false;
   std::string reason;  // empty when the test runs

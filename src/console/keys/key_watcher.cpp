@@ -107,10 +107,6 @@ void WatchedKeys::discardTypeahead() {
   source_.discardTypeahead();
 }
 
-void WatchedKeys::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
-  source_.waitForNewKey(limit);
-}
-
 void WatchedKeys::pollKeyRequests() {
   for (;;) {
     // The printer copy is taken before the pause when both are asked for.

@@ -50,7 +50,7 @@ std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds);
 // goes through keyWatcher, and only the keys passed on are handed out. The
 // source is read only as far as the key asked for, so what is typed after it
 // stays with the source.
-class WatchedKeys : public KeySource {
+class WatchedKeys {
  public:
   // `printerEcho` is the console's flag that the printer copy switches;
   // `printer`, when given, is told when the copy is switched off.
@@ -59,14 +59,12 @@ class WatchedKeys : public KeySource {
 
   // The next key passed on, waiting for it; while it waits, the requests of
   // the keys swallowed meanwhile are carried out, as line input does.
-  KeyEvent readKey() override;
+  KeyEvent readKey();
   // The next key passed on, waiting for it, with the requests left recorded:
   // the reading of the hold for a key before the program ends.
   KeyEvent readKeyOnly();
-  bool keyWaiting() override;
-  void discardTypeahead() override;
-  // Waits for a key that arrives after the call, leaving it with the source.
-  void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
+  bool keyWaiting();
+  void discardTypeahead();
 
   // Takes the keys typed so far from the source without waiting, through
   // the watcher, and keeps those passed on for the readers, in order;

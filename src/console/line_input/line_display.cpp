@@ -6,16 +6,13 @@
 
 namespace console {
 
-LineDisplay::LineDisplay(Console& console, bool silent)
-    : console_(console),
-      silent_(silent),
-      origin_{console.state().cursorRow, console.state().cursorColumn} {
-  if (!silent_) placeCursor({}, 0);
+LineDisplay::LineDisplay(Console& console)
+    : console_(console), origin_{console.state().cursorRow, console.state().cursorColumn} {
+  placeCursor({}, 0);
   if (origin_.column > console_.state().screenWidth) origin_ = {origin_.row + 1, 1};
 }
 
 void LineDisplay::show(std::string_view line, std::size_t cursor) {
-  if (silent_) return;
   const auto differ = std::mismatch(line.begin(), line.end(), shown_.begin(), shown_.end());
   const auto first = static_cast<std::size_t>(differ.first - line.begin());
   if (first < line.size() || first < shown_.size()) {
@@ -28,8 +25,11 @@ void LineDisplay::show(std::string_view line, std::size_t cursor) {
 }
 
 void LineDisplay::writeToEnd(std::string_view line, std::size_t cursor) {
-  if (silent_) return;
   writeFrom(cursor, line.substr(cursor));
+}
+
+void LineDisplay::showCursorForWait(CursorShape shape) {
+  console_.showCursor(true, shape);
 }
 
 // The console position after `count` bytes of the line have been written.

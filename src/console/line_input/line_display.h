@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/output/screen.h"
 #include "console/position.h"
 
 namespace console {
@@ -22,9 +23,8 @@ class Console;
 
 class LineDisplay {
  public:
-  // Starts at the console position. A silent display draws nothing: both
-  // standard input and output are redirected.
-  LineDisplay(Console& console, bool silent);
+  // Starts at the console position.
+  explicit LineDisplay(Console& console);
 
   // Redraws from the first byte that differs from what the screen shows,
   // blanks the cells the line no longer covers and places the cursor.
@@ -32,6 +32,8 @@ class LineDisplay {
   // Writes the line again from the cursor to its end, which leaves the
   // console position just after the line's last byte.
   void writeToEnd(std::string_view line, std::size_t cursor);
+  // Shows the cursor at the console position, before a read that may wait.
+  void showCursorForWait(CursorShape shape);
 
  private:
   Position spotAfter(std::size_t count) const;
@@ -41,7 +43,6 @@ class LineDisplay {
   void moveTo(Position spot);
 
   Console& console_;
-  bool silent_;
   Position origin_;    // the cell of index 0 (its column 1 to screenWidth + 1); its row drops when
                        // the window scrolls
   std::string shown_;  // the bytes the screen shows from the origin on

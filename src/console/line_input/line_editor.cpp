@@ -1,31 +1,23 @@
 #include "console/line_input/line_editor.h"
 
-#include <algorithm>
-
 #include "console/console.h"
 #include "console/line_input/line_edit_keys.h"
 
 namespace console {
 
-values::Text editLine(Console& console, LineInput& input, CallSite site) {
-  return LineEditor(console, input, site).run();
-}
-
-LineEditor::LineEditor(Console& console, LineInput& input, CallSite site)
-    : console_(console),
-      input_(input),
-      site_(site),
-      silent_(!console.showsEcho()),
-      display_(console, silent_) {}
+template <typename Input>
+LineEditor<Input>::LineEditor(Console& console, Input& input, CallSite site)
+    : console_(console), input_(input), site_(site), display_(console) {}
 
 // Characters are collected while further keys are waiting and put as one
 // group when 16 are collected, when no key is waiting, or before any other
 // key is handled.
-values::Text LineEditor::run() {
+template <typename Input>
+values::Text LineEditor<Input>::run() {
   for (;;) {
     const bool full = state_.group.size() == kMaxGroupLength;
     if (!state_.group.empty() && (full || !input_.keyWaiting())) putTypedAhead();
-    if (readMayWait()) waitForKey();
+    if (input_.readMayWait(state_.group.empty())) waitForKey();
     if (takeWaitingLine()) return finish();
     if (takeWaitingCharacters()) continue;
     const std::optional<KeyEvent> key = input_.readKey();
@@ -40,17 +32,12 @@ values::Text LineEditor::run() {
   }
 }
 
-// Keyboard reads wait when no key is typed ahead; the stream cannot tell,
-// so each group of its bytes is taken as one that may wait.
-bool LineEditor::readMayWait() {
-  return input_.fromStream() ? state_.group.empty() : !input_.keyWaiting();
-}
-
 // Shows the cursor and the screen before a read that may wait; where the
 // machine presents before it blocks, the frame is left to it.
-void LineEditor::waitForKey() {
-  if (!input_.fromStream()) input_.pollKeyRequests();
-  if (!silent_) console_.showCursor(true, cursorShape());
+template <typename Input>
+void LineEditor<Input>::waitForKey() {
+  input_.beforeWait();
+  display_.showCursorForWait(cursorShape());
   console_.presentBeforeWait();
 }
 
@@ -59,14 +46,11 @@ void LineEditor::waitForKey() {
 // as a run and then the line end as a key. A full group is left to the loop,
 // which puts it and presents before it reads on. True when the key ends the
 // line.
-bool LineEditor::takeWaitingLine() {
+template <typename Input>
+bool LineEditor<Input>::takeWaitingLine() {
   if (!state_.group.empty()) return false;
-  const std::optional<std::string_view> line = input_.lineWaiting();
-  if (!line || line->empty() || line->size() >= kMaxGroupLength) return false;
-  if (!std::all_of(line->begin(), line->end(),
-                   [](char c) { return typesCharacter(static_cast<Byte>(c)); })) {
-    return false;
-  }
+  const std::optional<std::string_view> line = input_.shortLineWaiting();
+  if (!line) return false;
   putCharacters(*line);
   const KeyEvent key = input_.takeWaitingLine(line->size());
   console_.showCursor(false, cursorShape());
@@ -76,35 +60,33 @@ bool LineEditor::takeWaitingLine() {
 // Redirected bytes already read that type characters join the group as one
 // run, as far as it has room: the same as reading them one at a time, since
 // none of them would put the group or wait.
-bool LineEditor::takeWaitingCharacters() {
-  const std::string_view waiting = input_.bytesWaiting();
-  const std::size_t room = kMaxGroupLength - state_.group.size();
-  std::size_t count = 0;
-  while (count < waiting.size() && count < room &&
-         typesCharacter(static_cast<Byte>(waiting[count]))) {
-    ++count;
-  }
-  if (count == 0) return false;
-  state_.group.append(waiting.substr(0, count));
-  input_.skip(count);
+template <typename Input>
+bool LineEditor<Input>::takeWaitingCharacters() {
+  const std::string_view run = input_.charactersWaiting(kMaxGroupLength - state_.group.size());
+  if (run.empty()) return false;
+  state_.group.append(run);
+  input_.skip(run.size());
   console_.showCursor(false, cursorShape());
   return true;
 }
 
-void LineEditor::putTypedAhead() {
+template <typename Input>
+void LineEditor<Input>::putTypedAhead() {
   if (state_.group.empty()) return;
   putCharacters(state_.group);
   state_.group.clear();
 }
 
 // Puts a group into the line and shows the line.
-void LineEditor::putCharacters(std::string_view group) {
+template <typename Input>
+void LineEditor<Input>::putCharacters(std::string_view group) {
   if (!putGroup(state_, group)) console_.beep();
   display_.show(state_.line, state_.cursor);
 }
 
 // Handles a key that does not type its character; true at Enter.
-bool LineEditor::handle(const KeyEvent& key) {
+template <typename Input>
+bool LineEditor<Input>::handle(const KeyEvent& key) {
   switch (applyKey(state_, key)) {
     case KeyOutcome::ignored:
       return false;
@@ -128,38 +110,42 @@ bool LineEditor::handle(const KeyEvent& key) {
 // Enter: the line is written again from the cursor to its end, then the
 // console position goes back to where the cursor stood, so that the line end
 // that follows starts the row below it.
-values::Text LineEditor::finish() {
+template <typename Input>
+values::Text LineEditor<Input>::finish() {
   ConsoleState& s = console_.state();
   const std::uint8_t row = s.cursorRow;
   const std::uint8_t column = s.cursorColumn;
   display_.writeToEnd(state_.line, state_.cursor);
   s.cursorRow = row;
   s.cursorColumn = column;
-  copyFinishedLine();
+  // The echo went to the screen only: the output gets the finished line too.
+  console_.copyEchoedLine(state_.line, site_);
   console_.showCursor(false);
   return values::Text(std::string_view(state_.line));
 }
 
-void LineEditor::breakInput() {
+template <typename Input>
+void LineEditor<Input>::breakInput() {
   display_.writeToEnd(state_.line, state_.cursor);
   console_.showCursor(false);
   leaveBy(WayOutKind::breakKey);
 }
 
-void LineEditor::endOfInput() {
+template <typename Input>
+void LineEditor<Input>::endOfInput() {
   putTypedAhead();
   display_.writeToEnd(state_.line, state_.cursor);
   console_.showCursor(false);
   raiseFatalError(values::ErrorNumber::inputPastEndOfFile, site_);
 }
 
-// The echo went to the screen only: the output gets the finished line too.
-void LineEditor::copyFinishedLine() {
-  console_.copyEchoedLine(state_.line, site_);
-}
-
-CursorShape LineEditor::cursorShape() const {
+template <typename Input>
+CursorShape LineEditor<Input>::cursorShape() const {
   return state_.insertMode ? CursorShape::block : CursorShape::underline;
 }
+
+template class LineEditor<KeyboardInput>;
+template class LineEditor<StreamInput>;
+template class LineEditor<SilentStreamInput>;
 
 }  // namespace console

@@ -5,10 +5,15 @@
 // drawn in groups of up to 16. Ctrl-C and Ctrl-Break leave the program with
 // a break; the end of redirected input leaves it with "Input past end of
 // file" at the caller's call site.
+//
+// The editor is built for one input road, a type chosen once with the
+// console input: the keyboard (KeyboardInput) or redirected input
+// (StreamInput, or SilentStreamInput when output is redirected as well and
+// nothing is drawn). The road's Display draws the line.
 
-#include "console/line_input/line_display.h"
+#include "console/line_input/keyboard_input.h"
 #include "console/line_input/line_edit_state.h"
-#include "console/line_input/line_input.h"
+#include "console/line_input/stream_input.h"
 #include "console/output/screen.h"
 #include "console/way_out.h"
 #include "values/text.h"
@@ -17,20 +22,16 @@ namespace console {
 
 class Console;
 
-// Edits one line and gives it; does not return on a break or at the end of
-// redirected input.
-values::Text editLine(Console& console, LineInput& input, CallSite site);
-
+template <typename Input>
 class LineEditor {
  public:
-  LineEditor(Console& console, LineInput& input, CallSite site);
+  LineEditor(Console& console, Input& input, CallSite site);
 
   values::Text run();
   // The editing state, as it stands between keys.
   const LineEditState& state() const { return state_; }
 
  private:
-  bool readMayWait();
   void waitForKey();
   bool takeWaitingLine();
   bool takeWaitingCharacters();
@@ -40,15 +41,24 @@ class LineEditor {
   values::Text finish();
   [[noreturn]] void breakInput();
   [[noreturn]] void endOfInput();
-  void copyFinishedLine();
   CursorShape cursorShape() const;
 
   Console& console_;
-  LineInput& input_;
+  Input& input_;
   CallSite site_;
-  bool silent_;  // input and output both redirected: nothing is drawn
   LineEditState state_;
-  LineDisplay display_;
+  typename Input::Display display_;
 };
+
+// Edits one line and gives it; does not return on a break or at the end of
+// redirected input.
+template <typename Input>
+values::Text editLine(Console& console, Input& input, CallSite site) {
+  return LineEditor<Input>(console, input, site).run();
+}
+
+extern template class LineEditor<KeyboardInput>;
+extern template class LineEditor<StreamInput>;
+extern template class LineEditor<SilentStreamInput>;
 
 }  // namespace console

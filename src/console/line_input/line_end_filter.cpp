@@ -5,43 +5,84 @@ namespace console {
 namespace {
 constexpr Byte kCarriageReturn = 13;
 constexpr Byte kLineFeed = 10;
-// The index of the first line end in the bytes, or their size.
-std::size_t lineEndIn(std::string_view bytes) {
-  std::size_t end = 0;
-  while (end < bytes.size() && bytes[end] != kCarriageReturn && bytes[end] != kLineFeed) ++end;
-  return end;
+
+bool isLineEnd(char c) {
+  return c == kCarriageReturn || c == kLineFeed;
 }
 
 }  // namespace
 
+// A byte read from the source comes off the front of its waiting bytes, when
+// it has any: what is known of them shifts by one. Only a source with none
+// waiting reads more, and its waiting bytes are then asked for again.
 std::optional<Byte> LineEndFilter::readByte() {
+  forgetFront();
   std::optional<Byte> b = source_.readByte();
-  if (b == kLineFeed && afterCarriageReturn_) b = source_.readByte();
+  if (b == kLineFeed && afterCarriageReturn_) {
+    forgetFront();
+    b = source_.readByte();
+  }
   afterCarriageReturn_ = b == kCarriageReturn;
   if (b == kLineFeed) return kCarriageReturn;
   return b;
+}
+
+std::string_view LineEndFilter::bytesWaiting() {
+  const std::string_view bytes = waitingAfterLineEnd();
+  return bytes.substr(0, lineEnd());
+}
+
+std::optional<std::string_view> LineEndFilter::lineWaiting() {
+  const std::string_view bytes = waitingAfterLineEnd();
+  const std::size_t end = lineEnd();
+  if (end == bytes.size()) return std::nullopt;
+  return bytes.substr(0, end);
+}
+
+void LineEndFilter::takeWaitingLine(std::size_t count) {
+  afterCarriageReturn_ = waiting()[count] == kCarriageReturn;
+  skip(count + 1);
+}
+
+void LineEndFilter::skip(std::size_t count) {
+  source_.skip(count);
+  if (waitingKnown_) waiting_.remove_prefix(count);
+  searched_ = count < searched_ ? searched_ - count : 0;
+}
+
+// The source's waiting bytes, asked for again only after it has read more
+// from the system: until then they change only by what this filter takes.
+std::string_view LineEndFilter::waiting() {
+  if (!waitingKnown_) {
+    waiting_ = source_.bytesWaiting();
+    waitingKnown_ = true;
+  }
+  return waiting_;
+}
+
+// The index of the first line end in the waiting bytes, or their count. The
+// search goes on from where the last one stopped, so each byte of a long
+// line is looked at once, however many groups it is taken in.
+std::size_t LineEndFilter::lineEnd() {
+  const std::string_view bytes = waiting();
+  while (searched_ < bytes.size() && !isLineEnd(bytes[searched_])) ++searched_;
+  return searched_;
+}
+
+void LineEndFilter::forgetFront() {
+  if (waiting_.empty()) waitingKnown_ = false;
+  if (waitingKnown_) waiting_.remove_prefix(1);
+  if (searched_ > 0) --searched_;
 }
 
 // A line feed already read after a carriage return is dropped when the next
 // line's bytes are asked for, so that they are waiting as a run; one that
 // ends the input's last line stays unread.
 void LineEndFilter::dropWaitingLineFeed() {
-  const std::string_view waiting = source_.bytesWaiting();
-  if (waiting.empty()) return;
-  if (waiting.front() == kLineFeed) source_.skip(1);
+  const std::string_view bytes = waiting();
+  if (bytes.empty()) return;
+  if (bytes.front() == kLineFeed) skip(1);
   afterCarriageReturn_ = false;
-}
-
-std::string_view LineEndFilter::bytesWaiting() {
-  const std::string_view bytes = waitingAfterLineEnd();
-  return bytes.substr(0, lineEndIn(bytes));
-}
-
-std::optional<std::string_view> LineEndFilter::lineWaiting() {
-  const std::string_view bytes = waitingAfterLineEnd();
-  const std::size_t end = lineEndIn(bytes);
-  if (end == bytes.size()) return std::nullopt;
-  return bytes.substr(0, end);
 }
 
 // The source's waiting bytes, once a line feed that may still belong to the
@@ -49,16 +90,7 @@ std::optional<std::string_view> LineEndFilter::lineWaiting() {
 std::string_view LineEndFilter::waitingAfterLineEnd() {
   if (afterCarriageReturn_) dropWaitingLineFeed();
   if (afterCarriageReturn_) return {};
-  return source_.bytesWaiting();
-}
-
-void LineEndFilter::takeWaitingLine(std::size_t count) {
-  afterCarriageReturn_ = source_.bytesWaiting()[count] == kCarriageReturn;
-  source_.skip(count + 1);
-}
-
-void LineEndFilter::skip(std::size_t count) {
-  source_.skip(count);
+  return waiting();
 }
 
 }  // namespace console

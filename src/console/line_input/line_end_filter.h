@@ -29,10 +29,16 @@ class LineEndFilter : public ByteInput {
   void skip(std::size_t count) override;
 
  private:
+  std::string_view waiting();
+  std::size_t lineEnd();
+  void forgetFront();
   void dropWaitingLineFeed();
   std::string_view waitingAfterLineEnd();
 
   ByteInput& source_;
+  std::string_view waiting_;          // the source's waiting bytes, while waitingKnown_
+  bool waitingKnown_ = false;         // the source has read nothing more since they were asked for
+  std::size_t searched_ = 0;          // waiting bytes at the front known to hold no line end
   bool afterCarriageReturn_ = false;  // the last byte taken from the source was 13
 };
 

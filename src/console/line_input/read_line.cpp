@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/line_input/line_editor.h"
+#include "console/console_input.h"
 #include "values/cp866.h"
 
 namespace console {
@@ -79,11 +79,11 @@ bool toSingleTextItem(values::Text& line) {
   return true;
 }
 
-values::Text readLine(Console& console, LineInput& input, const InputRequest& request,
+values::Text readLine(Console& console, ConsoleInput& input, const InputRequest& request,
                       CallSite site) {
   for (;;) {
     writePrompt(console, request);
-    values::Text line = editLine(console, input, site);
+    values::Text line = input.editLine(site);
     if (!request.noLineEnd) console.endEnteredLine();
     if (toSingleTextItem(line)) return line;
     refuseLine(console);

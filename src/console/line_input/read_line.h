@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/line_input/line_input.h"
 #include "console/way_out.h"
 #include "values/text.h"
 
 namespace console {
 
 class Console;
+class ConsoleInput;
 
 struct InputRequest {
   values::Text prompt;          // written before the question mark
@@ -25,7 +25,7 @@ struct InputRequest {
 // Asks for one line holding a single text item and gives that item. Leaves
 // the program as the line editor does, on a break or at the end of
 // redirected input.
-values::Text readLine(Console& console, LineInput& input, const InputRequest& request,
+values::Text readLine(Console& console, ConsoleInput& input, const InputRequest& request,
                       CallSite site);
 
 // Splits a line into `count` text items separated by commas. Blanks (space,

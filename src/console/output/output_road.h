@@ -25,9 +25,6 @@ class OutputRoad {
   // The system's own output ("*Break*", the fatal report, the hold texts).
   virtual void writeSystemText(std::string_view bytes) = 0;
 
-  // Whether the line editor's echo shows: on the screen it is the output
-  // itself; with the stream, only when the keyboard echoes on the screen.
-  virtual bool showsEcho() const = 0;
   // Whether printed bytes are copied to the printer while the copy is on.
   virtual bool takesPrinterCopy() const = 0;
   // The finished line, which the editor echoed on the screen only, given to

@@ -50,6 +50,7 @@ ScreenWriter::ScreenWriter(const Devices& devices, ConsoleState& state,
     : screen_(*devices.screen),
       output_(devices.output),
       display_(devices.display),
+      bellOnDisplay_(!devices.outputIsStream && devices.display != nullptr),
       state_(state),
       functionKeyLine_(functionKeyLine) {}
 
@@ -88,6 +89,7 @@ void ScreenWriter::clearScreen() {
 }
 
 void ScreenWriter::beep() {
+  if (bellOnDisplay_) return display_->ring();
   output_->write("\a");
 }
 

@@ -32,7 +32,6 @@ class ScreenWriter final : public OutputRoad {
   void endLine() override { put(values::Byte{13}); }
   int column() const override { return state_.cursorColumn; }
   void writeSystemText(std::string_view bytes) override;
-  bool showsEcho() const override { return true; }
   bool takesPrinterCopy() const override { return true; }
   void repeatEchoedLine(std::string_view) override {}
   void endEchoedLine() override {}
@@ -44,7 +43,8 @@ class ScreenWriter final : public OutputRoad {
   // Column 1 of the next row, scrolling the window at its bottom; from the
   // last row of the screen to windowBottom.
   void newLine();
-  // Byte 7 to standard output.
+  // The bell: rung by the display where output is the terminal, else byte
+  // 7 to standard output.
   void beep();
   // Keeps the screen's cursor at the console position, hidden. A full row
   // shows it on the row's last cell, the last the screen has.
@@ -64,6 +64,7 @@ class ScreenWriter final : public OutputRoad {
   Screen& screen_;
   ByteOutput* output_;
   Display* display_;
+  bool bellOnDisplay_;  // output is the terminal, whose display rings the bell
   ConsoleState& state_;
   FunctionKeyLine& functionKeyLine_;
   std::uint64_t scrolledAtPresent_ = 0;  // the screen's rowsScrolledOff() at the last present()

@@ -26,7 +26,6 @@ class StreamWriter final : public OutputRoad {
   int column() const override { return state_.streamColumn; }
   // The bytes go unchanged; the stream column is left alone.
   void writeSystemText(std::string_view bytes) override { output_.write(bytes); }
-  bool showsEcho() const override { return echoScreen_ != nullptr; }
   bool takesPrinterCopy() const override { return false; }
   void repeatEchoedLine(std::string_view line) override { putRun(line); }
   void endEchoedLine() override;

@@ -51,6 +51,7 @@ void TtyKeyboard::discardTypeahead() {
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
   const KeySignalsOff everyKeyEndsTheWait(fd_);
+  leaveKeypadMode(true);
   leaveProtocol(true);
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
   if (protocol_.owesReply() && !waitPastLateReplies(end)) return;
@@ -117,6 +118,10 @@ void TtyKeyboard::send(const std::string& bytes) {
   if (bytes.empty()) return;
   if (onProtocolChange_) onProtocolChange_(protocol_.pushed());
   writeAll(fd_, bytes);
+}
+
+void TtyKeyboard::writeKeypad(const std::string& bytes) {
+  if (!bytes.empty()) writeAll(fd_, bytes);
 }
 
 void TtyKeyboard::takeReplies() {

@@ -23,6 +23,7 @@
 #include "console/devices.h"
 #include "platform/keys/key_decoder.h"
 #include "platform/keys/keyboard_protocol.h"
+#include "platform/keys/keypad_mode.h"
 #include "platform/streams/codeset.h"
 #include "platform/waiter.h"
 
@@ -43,7 +44,7 @@ class TtyKeyboard : public console::KeySource {
   void discardTypeahead() override;
   // Watches the terminal's queue without reading it: returns when bytes
   // arrive on an empty queue or the queue grows, or at the limit. It first
-  // leaves the keyboard protocol for good, and never begins while a reply is
+  // leaves the keypad mode and the keyboard protocol for good, and never begins while a reply is
   // owed: a reply that comes later still is read and dropped, and then the
   // key that ends the wait is read too.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
@@ -61,6 +62,15 @@ class TtyKeyboard : public console::KeySource {
   void leaveProtocol(bool forGood);
   // After a stop: the flags pushed again where the terminal has them.
   void comeBackToProtocol();
+  // The terminal's keypad-transmit mode, with the entry's smkx and rmkx:
+  // turned on by enterKeypadMode(), off by leaveKeypadMode() and, for good,
+  // before the final key wait.
+  void useKeypadMode(KeypadMode mode) { keypad_ = std::move(mode); }
+  void enterKeypadMode() { writeKeypad(keypad_.enter()); }
+  // For good, or until comeBackToKeypadMode() (a stop).
+  void leaveKeypadMode(bool forGood) { writeKeypad(keypad_.leave(forGood)); }
+  void comeBackToKeypadMode() { writeKeypad(keypad_.comeBack()); }
+
   // Runs with true when the flags are pushed and false when popped.
   void setProtocolChanged(std::function<void(bool)> onChange) {
     onProtocolChange_ = std::move(onChange);
@@ -79,6 +89,7 @@ class TtyKeyboard : public console::KeySource {
   void expireHeld();
   void takeReplies();
   void send(const std::string& bytes);
+  void writeKeypad(const std::string& bytes);
   void dropUntilReplies(std::chrono::steady_clock::time_point end);
   bool waitPastLateReplies(Waiter::Deadline end);
   void dropQueued();
@@ -94,6 +105,7 @@ class TtyKeyboard : public console::KeySource {
   Waiter& waiter_;
   std::function<void()> onHangUp_;
   KeyboardProtocol protocol_;
+  KeypadMode keypad_;
   std::function<void(bool)> onProtocolChange_;
 };
 

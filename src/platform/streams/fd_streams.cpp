@@ -80,9 +80,10 @@ void FdOutput::flush() {
 // not coming, and neither the flush at exit nor a signal may wait for it.
 // A reader that has gone ends the process, as it ends a filter.
 bool FdOutput::writeOut(std::string_view bytes) {
-  static const std::function<bool()> noKeys;
-  const bool keys = keyboardFd_ >= 0 && onKeys_;
-  const Written written = writeAll(waiter_, fd_, bytes, keys ? onKeys_ : noKeys);
+  const bool askKeys = keyboardFd_ >= 0 && keys_ != nullptr;
+  const Written written = askKeys
+                              ? writeAll(waiter_, fd_, bytes, [this] { return keys_->takeKeys(); })
+                              : writeAll(waiter_, fd_, bytes);
   if (written == Written::all) return true;
   const int error = written == Written::refused ? errno : 0;
   if (error_ == 0) error_ = error;

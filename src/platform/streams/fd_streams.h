@@ -43,13 +43,13 @@ class FdOutput : public console::ByteOutput {
   void flush() override;
   // The errno of the first write that failed; 0 while none has.
   int writeError() const { return error_; }
-  // The keyboard's descriptor: while a write waits, keys typed there go to
-  // the handler of setKeysWhileWaiting().
+  // The keyboard's descriptor: while a write waits, keys typed there are
+  // taken by whom askWhileWaiting() names.
   void watchKeyboard(int fd) {
     keyboardFd_ = fd;
     waiter_.setTerminal(fd);
   }
-  void setKeysWhileWaiting(std::function<bool()> onKeys) override { onKeys_ = std::move(onKeys); }
+  void askWhileWaiting(console::KeysMeanwhile* keys) override { keys_ = keys; }
 
  protected:
   void take(std::string_view bytes) override;
@@ -65,7 +65,7 @@ class FdOutput : public console::ByteOutput {
   bool closed_ = false;  // the reader has gone: every later byte is dropped
   int error_ = 0;        // the first failure, for the report at exit
   int keyboardFd_ = -1;
-  std::function<bool()> onKeys_;
+  console::KeysMeanwhile* keys_ = nullptr;
 };
 
 // Reads a file descriptor in blocks and hands out its bytes one at a time.

@@ -1,11 +1,8 @@
 #pragma once
 // An output in front of another, which changes what is written on its way
 // (in take(), since it lends no room) and hands everything else on: the
-// flush, and the handler for keys typed while a write waits, so that a
+// flush, and whom to ask about keys typed while a write waits, so that a
 // filter never keeps the break key from a write blocked behind it.
-
-#include <functional>
-#include <utility>
 
 #include "console/devices.h"
 
@@ -15,9 +12,7 @@ class OutputFilter : public console::ByteOutput {
  public:
   explicit OutputFilter(console::ByteOutput& target) : target_(target) {}
   void flush() override { target_.flush(); }
-  void setKeysWhileWaiting(std::function<bool()> onKeys) override {
-    target_.setKeysWhileWaiting(std::move(onKeys));
-  }
+  void askWhileWaiting(console::KeysMeanwhile* keys) override { target_.askWhileWaiting(keys); }
 
  protected:
   console::ByteOutput& target() { return target_; }

@@ -33,9 +33,11 @@
 //
 // Then the cells' characters, in the terminal's codeset.
 //
-// Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin; on
-// the Linux console the cursor size ESC [ ? 2 c (underline) or ESC [ ? 4 c
-// (half block) is sent after cnorm, which puts the console's own size back.
+// Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin,
+// rxvt-unicode, mlterm and st, and the shape put back with the entry's Se
+// where it has one, else ESC [ 0 SP q. On the Linux console the cursor size
+// ESC [ ? 2 c (underline) or ESC [ ? 4 c (half block) is sent after cnorm,
+// which puts the console's own size back.
 //
 // clear is sent once, in the first frame; a later repaint (after a resize or
 // a stop) rewrites every row and blanks its rest with el, since a terminal
@@ -86,25 +88,6 @@ constexpr int kLinuxHalfBlock = 4;
 // has them.
 constexpr int kBrightColours = 16;
 
-std::string repeated(const std::string& step, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += step;
-  return out;
-}
-
-// A move that may be impossible (the terminal lacks its capability).
-using Move = std::optional<std::string>;
-
-Move shorter(const Move& a, const Move& b) {
-  if (!a) return b;
-  return b && b->size() < a->size() ? b : a;
-}
-
-Move joined(const Move& a, const Move& b) {
-  if (!a || !b) return std::nullopt;
-  return *a + *b;
-}
-
 bool isBlank(const Cell& cell) {
   return cell == Cell{};
 }
@@ -116,6 +99,7 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
     : screen_(screen),
       fd_(fd),
       caps_(caps),
+      moves_(caps_),
       terminalColumns_(screen.width()),
       terminalRows_(screen.rows()),
       shown_(static_cast<size_t>(screen.width() * screen.rows())),
@@ -318,7 +302,7 @@ bool Renderer::eraseRestOfRow(int row, int column, int lastChanged) {
 void Renderer::reach(int row, int column) {
   if (cursor_.known && !cursor_.pendingWrap && cursor_.at.row == row &&
       cursor_.at.column < column) {
-    const std::string move = cheapestMove(row, column);
+    const std::string move = moves_.cheapest(cursor_, row, column);
     const auto rewrite = rewriteCost(row, cursor_.at.column, column);
     if (rewrite && *rewrite <= move.size()) {
       while (cursor_.at.column < column) put(row, cursor_.at.column, shown(row, cursor_.at.column));
@@ -326,7 +310,7 @@ void Renderer::reach(int row, int column) {
     }
     frame_ += move;
   } else {
-    frame_ += cheapestMove(row, column);
+    frame_ += moves_.cheapest(cursor_, row, column);
   }
   cursor_ = TerminalCursor{{row, column}, true, false};
 }
@@ -376,6 +360,7 @@ void Renderer::placeCursor(const CursorTarget& target) {
 // The sequence that gives the cursor `shape`; nothing where the terminal
 // cannot change it.
 std::string Renderer::shapeSequence(int shape) const {
+  if (shape == kTerminalShape && !caps_.cursorShapeReset.empty()) return caps_.cursorShapeReset;
   if (!caps_.cursorShape.empty()) return caps_.expand(caps_.cursorShape, shape);
   if (caps_.cursorSize.empty()) return {};
   if (shape == kTerminalShape) return caps_.showCursor;
@@ -397,53 +382,6 @@ std::string Renderer::attributeSequence(Byte attribute) const {
   if ((attribute & 8) != 0 && caps_.colours >= kBrightColours) foreground += 8;
   out += caps_.expand(caps_.foreground, foreground);
   return out + caps_.expand(caps_.background, kAnsiColour[(attribute >> 4) & 7]);
-}
-
-std::string Renderer::cheapestMove(int row, int column) const {
-  Move best = row == 1 && column == 1 && !caps_.home.empty()
-                  ? Move(caps_.home)
-                  : withParameters(caps_.moveTo, row - 1, column - 1);
-  if (cursor_.known && !cursor_.pendingWrap) {
-    if (cursor_.at.row == row && cursor_.at.column == column) return {};
-    best =
-        shorter(best, joined(vertical(cursor_.at.row, row), horizontal(cursor_.at.column, column)));
-  }
-  if (cursor_.known && !caps_.carriageReturn.empty()) {
-    best = shorter(best, joined(Move(caps_.carriageReturn),
-                                joined(vertical(cursor_.at.row, row), horizontal(1, column))));
-  }
-  return best.value_or(std::string());
-}
-
-Move Renderer::vertical(int from, int to) const {
-  if (from == to) return std::string();
-  const Move absolute = withParameters(caps_.toRow, to - 1);
-  if (to < from) return relative(from - to, caps_.up1, caps_.up, absolute);
-  return relative(to - from, caps_.down1, caps_.down, absolute);
-}
-
-Move Renderer::horizontal(int from, int to) const {
-  if (from == to) return std::string();
-  const Move absolute = withParameters(caps_.toColumn, to - 1);
-  if (to < from) return relative(from - to, caps_.left1, caps_.left, absolute);
-  return relative(to - from, caps_.right1, caps_.right, absolute);
-}
-
-// The shortest of `count` single steps, one step of `count`, and the
-// absolute move, of those the terminal has.
-Move Renderer::relative(int count, const std::string& step, const std::string& many,
-                        const Move& absolute) const {
-  Move best = shorter(withParameters(many, count), absolute);
-  if (!step.empty() && (!best || step.size() * static_cast<size_t>(count) < best->size())) {
-    best = repeated(step, count);
-  }
-  return best;
-}
-
-// A capability with its parameters, or nothing when the terminal lacks it.
-Move Renderer::withParameters(const std::string& capability, int first, int second) const {
-  if (capability.empty()) return std::nullopt;
-  return caps_.expand(capability, first, second);
 }
 
 void Renderer::send() {

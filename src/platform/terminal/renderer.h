@@ -15,6 +15,7 @@
 #include "console/output/screen.h"
 #include "console/position.h"
 #include "platform/streams/codeset.h"
+#include "platform/terminal/cursor_moves.h"
 #include "platform/terminal/terminfo_caps.h"
 #include "platform/waiter.h"
 
@@ -28,6 +29,8 @@ class Renderer : public console::Display {
   // A frame waits for the terminal to take it in `waiter`.
   Renderer(const console::Screen& screen, int fd, const Codeset& codeset, const TermCaps& caps,
            Waiter& waiter);
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
 
   // Sends the difference between the model and the terminal (nothing when
   // there is none), the cursor shown or hidden as the model's cursor says.
@@ -38,7 +41,7 @@ class Renderer : public console::Display {
   bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
   // The terminal's bell, rung at the end of the next frame (one byte 7 for
   // each ring), so that it sounds when the player sees what rang it.
-  void ring() { ++bells_; }
+  void ring() override { ++bells_; }
   // Draws the whole model again, row by row, at once (after a resize, or
   // when the terminal may have been changed behind our back).
   void repaintAll();
@@ -58,11 +61,7 @@ class Renderer : public console::Display {
   std::string exitSequence() const;
 
  private:
-  struct TerminalCursor {
-    console::Position at;
-    bool known = false;
-    bool pendingWrap = false;  // the last column was just written
-  };
+  using TerminalCursor = KnownCursor;
   struct CursorTarget {
     console::Position at;
     bool visible = false;
@@ -86,13 +85,6 @@ class Renderer : public console::Display {
   std::string shapeSequence(int shape) const;
   void setAttribute(console::Byte attribute);
   std::string attributeSequence(console::Byte attribute) const;
-  std::string cheapestMove(int row, int column) const;
-  std::optional<std::string> vertical(int from, int to) const;
-  std::optional<std::string> horizontal(int from, int to) const;
-  std::optional<std::string> relative(int count, const std::string& step, const std::string& many,
-                                      const std::optional<std::string>& absolute) const;
-  std::optional<std::string> withParameters(const std::string& capability, int first,
-                                            int second = 0) const;
   std::optional<size_t> rewriteCost(int row, int from, int to) const;
   void send();
 
@@ -104,6 +96,7 @@ class Renderer : public console::Display {
   const console::Screen& screen_;
   int fd_;
   TermCaps caps_;
+  CursorMoves moves_;                    // with caps_
   std::array<std::string, 256> glyphs_;  // how each code page 866 byte shows
   int terminalColumns_;
   int terminalRows_;

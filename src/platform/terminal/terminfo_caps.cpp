@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+#include "platform/terminal/capability_string.h"
 
 // term.h defines a macro for every capability's long name (columns, lines,
 // ...), so it comes last, after every other use of such words.
@@ -39,6 +42,8 @@ constexpr CapField kPlainCaps[] = {
     {"cub1", &TermCaps::left1},
     {"ind", &TermCaps::scrollForward},
     {"sgr0", &TermCaps::resetAttributes},
+    {"smkx", &TermCaps::keypadOn},
+    {"rmkx", &TermCaps::keypadOff},
 };
 
 // Kept as they are, for expand() with the parameters of each use.
@@ -59,6 +64,8 @@ constexpr CapField kParamCaps[] = {
 // DECSCUSR, which xterm and the terminals that take its name know even where
 // their entry leaves Ss out (kitty's xterm-kitty).
 constexpr char kDecscusr[] = "\x1b[%p1%d q";
+// DECSCUSR 0: the terminal's own shape.
+constexpr char kDecscusrReset[] = "\x1b[0 q";
 // The Linux console's cursor size (its "softcursor" sequence).
 constexpr char kLinuxCursorSize[] = "\x1b[?%p1%dc";
 
@@ -102,26 +109,6 @@ bool startsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-// tputs hands the bytes out one at a time to a function of one character,
-// with no word of where they go: this names the string of the one call in
-// progress. Set and cleared around that call only.
-std::string* tputsTarget = nullptr;
-
-int putIntoTarget(int c) {
-  tputsTarget->push_back(static_cast<char>(c));
-  return c;
-}
-
-// The bytes of an expanded string as tputs sends them: padding taken out
-// (no delay is asked of a terminal without a line speed).
-std::string withPaddingDone(const char* expanded) {
-  std::string out;
-  tputsTarget = &out;
-  tputs(expanded, 1, putIntoTarget);
-  tputsTarget = nullptr;
-  return out;
-}
-
 // The string of a capability in the current entry, or null when it lacks it.
 const char* lookUp(const char* name) {
   const char* value = tigetstr(name);
@@ -131,10 +118,13 @@ const char* lookUp(const char* name) {
 
 void readStrings(TermCaps& caps) {
   for (const CapField& cap : kPlainCaps) {
-    if (const char* value = lookUp(cap.name)) caps.*cap.field = withPaddingDone(value);
+    if (const char* value = lookUp(cap.name)) caps.*cap.field = withoutPadding(value);
   }
+  // A string that would take a parameter as a string is left out, as if the
+  // entry lacked it.
   for (const CapField& cap : kParamCaps) {
-    if (const char* value = lookUp(cap.name)) caps.*cap.field = value;
+    const char* value = lookUp(cap.name);
+    if (value != nullptr && takesNumbersOnly(value)) caps.*cap.field = value;
   }
   caps.colours = std::max(tigetnum("colors"), 0);
   const char* askDeviceAttributes = lookUp("u9");
@@ -148,11 +138,27 @@ void readStrings(TermCaps& caps) {
   }
 }
 
-// The cursor's shape where the entry has no Ss: DECSCUSR for xterm's kin,
-// the size sequence on the Linux console, nothing elsewhere.
+// Terminals that draw DECSCUSR shapes though their entries may lack Ss:
+// xterm and the terminals that take its name (kitty's xterm-kitty),
+// rxvt-unicode (plain rxvt draws none), mlterm, and st (Debian names it
+// stterm; st52 and stv52 are the Atari ST's VT52 and are left out).
+bool drawsCursorShapes(std::string_view term) {
+  for (const std::string_view family : {"xterm", "rxvt-unicode", "mlterm", "st-", "stterm"}) {
+    if (term.starts_with(family)) return true;
+  }
+  return term == "st";
+}
+
+// The cursor's shape where the entry has no Ss: DECSCUSR for the terminals
+// known to draw it, reset with the entry's Se where it has one; the size
+// sequence on the Linux console; nothing elsewhere.
 void chooseCursorShape(const char* term, TermCaps& caps) {
   if (!caps.cursorShape.empty()) return;
-  if (startsWith(term, "xterm")) caps.cursorShape = kDecscusr;
+  if (drawsCursorShapes(term)) {
+    caps.cursorShape = kDecscusr;
+    const char* reset = lookUp("Se");
+    caps.cursorShapeReset = reset != nullptr ? withoutPadding(reset) : kDecscusrReset;
+  }
   if (startsWith(term, "linux")) caps.cursorSize = kLinuxCursorSize;
 }
 
@@ -205,14 +211,15 @@ TermCaps TermCaps::load(const char* term) {
   return caps;
 }
 
-// tiparm works from the string alone; tputs reads the padding rules of the
-// current entry, so the entry the string came from is made current for it.
+// The entry the string came from is made current for tiparm, which keeps
+// its working state with the entry; the padding is taken out, never slept
+// on.
 std::string TermCaps::expand(const std::string& capability, int first, int second) const {
   if (capability.empty()) return {};
   TERMINAL* const previous = set_curterm(static_cast<TERMINAL*>(entry_.get()));
   const char* expanded = tiparm(capability.c_str(), first, second);
   std::string out;
-  if (expanded != nullptr) out = entry_ ? withPaddingDone(expanded) : std::string(expanded);
+  if (expanded != nullptr) out = withoutPadding(expanded);
   set_curterm(previous);
   return out;
 }

@@ -27,7 +27,10 @@ struct TermCaps {
   std::string up1, down1, right1, left1;  // one cell; down1 never scrolls here
   std::string scrollForward;              // at the bottom row: the whole screen up one row
   std::string resetAttributes;            // every attribute off, default colours
-  // Strings with parameters, in terminfo's notation, for expand().
+  std::string keypadOn;                   // smkx: keypad-transmit mode
+  std::string keypadOff;                  // rmkx: back to the normal keypad
+  // Strings with parameters, in terminfo's notation, for expand(); one that
+  // would read a parameter as a string is left empty (capability_string.h).
   std::string moveTo;  // row, column, both from 0
   std::string up, down, right, left;
   std::string toColumn;    // column from 0
@@ -38,6 +41,10 @@ struct TermCaps {
   // The DECSCUSR-style shape string with one parameter (4 underline, 2 block,
   // 0 the terminal's own), or empty when the terminal has none.
   std::string cursorShape;
+  // Where the shape string was chosen by the terminal's name, the entry's Se,
+  // or DECSCUSR 0 when it has none: what puts the terminal's own shape back.
+  // Empty elsewhere, where the shape string with 0 does.
+  std::string cursorShapeReset;
   // The Linux console's own cursor size string (2 underline, 4 half block),
   // which showCursor resets to the console's default; empty elsewhere.
   std::string cursorSize;

@@ -14,6 +14,7 @@
 #include "platform/printer/spooler_printer.h"
 #include "platform/process.h"
 #include "support/cups_server.h"
+#include "support/tools.h"
 #include "values/cp866.h"
 
 namespace {
@@ -45,11 +46,7 @@ class ScopedVariable {
 };
 
 TEST(CupsSpooler, ThePrinterCopyArrivesAsUtf8LinesInTheDefaultQueue) {
-  const std::string missing = support::CupsServer::missing();
-  if (!missing.empty()) {
-    GTEST_SKIP() << "no print spooler here (" << missing
-                 << " missing): install cups-daemon and cups-client";
-  }
+  BC_NEED(support::CupsServer::missing());
   platform::ignoreBrokenPipe();  // as the game does
   support::CupsServer cups;
   ASSERT_TRUE(cups.ready());

@@ -12,12 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "console/console.h"
-#include "console/keys/key_watcher.h"
-#include "console/line_input/read_line.h"
 #include "platform/printer/standard_printer.h"
 #include "platform/process.h"
 #include "platform/waiter.h"
+#include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "support/temp_dir.h"
 #include "values/cp866.h"
@@ -315,11 +313,7 @@ TEST(SpoolerPrinter, SwitchingTheCopyOffDuringLineInputHandsOverTheJob) {
   support::FakeMachine machine;
   console::Devices devices = machine.devices();
   devices.printer = &printer;
-  console::Console console(devices);
-  console::KeyWatchState state;
-  console::WatchedKeys keys(machine.keys, state, console.state().printerEcho, &printer);
-  devices.keys = &keys;
-  console::LineInput input(devices, [&keys] { keys.pollKeyRequests(); });
+  support::ConsoleRig rig(devices);
 
   static constexpr auto kLine = "бык 12"_cp866;
   std::vector<console::KeyEvent> script = {ctrlPrtSc};
@@ -328,8 +322,8 @@ TEST(SpoolerPrinter, SwitchingTheCopyOffDuringLineInputHandsOverTheJob) {
   script.push_back(ctrlPrtSc);
   for (const auto& key : typed("3\r")) script.push_back(key);
   machine.keys.later.assign(script.begin(), script.end());
-  console::readLine(console, input, {}, {});
-  console::readLine(console, input, {}, {});
+  rig.readLine({}, {});
+  rig.readLine({}, {});
 
   ASSERT_TRUE(lp.waitForLastEnd()) << "the job is handed over when the copy is switched off";
   EXPECT_EQ(printer.finish(kExitLimit), std::nullopt);

@@ -69,24 +69,31 @@ TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
   for (const bool giveUp : {true, false}) {
     SCOPED_TRACE(giveUp ? "given up" : "kept waiting");
     LateReader pipe;
-    int calls = 0;
+    // Takes the key typed on the keyboard pipe and answers as told.
+    struct Keys : console::KeysMeanwhile {
+      Keys(int keyboard, bool giveUp) : fd(keyboard), answer(giveUp) {}
+      bool takeKeys() override {
+        char key = 0;
+        EXPECT_EQ(::read(fd, &key, 1), 1);
+        ++calls;
+        return answer;
+      }
+      int fd;
+      bool answer;
+      int calls = 0;
+    } keys(pipe.keyboard(), giveUp);
     {
       platform::Waiter waiter;
       platform::FdOutput output(pipe.output(), waiter);
       output.watchKeyboard(pipe.keyboard());
-      output.setKeysWhileWaiting([&] {
-        char key = 0;
-        EXPECT_EQ(::read(pipe.keyboard(), &key, 1), 1);
-        ++calls;
-        return giveUp;
-      });
+      output.askWhileWaiting(&keys);
       pipe.typeKey();
       output.write("first");
       output.flush();
       output.write("second");
       output.flush();
     }  // and the flush at the end
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(keys.calls, 1);
     EXPECT_EQ(pipe.received(), giveUp ? "" : "firstsecond") << "once given up, nothing is sent";
   }
 }

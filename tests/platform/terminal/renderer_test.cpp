@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/terminal/frame_bell.h"
 #include "support/fake_devices.h"
+#include "support/tools.h"
 #include "support/vt_model.h"
 
 namespace {
@@ -467,8 +467,12 @@ TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
       // kitty: DECSCUSR though its entry has no Ss, reset to 0 at the end.
       {"xterm-kitty", {"\x1b[2 q", "\x1b[4 q", "\x1b[0 q"}, {"\x1b[?0c"}},
   };
+  std::string missing;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
+    const std::string lacking = support::missingTerminfoEntry(c.term);
+    missing += lacking;
+    if (!lacking.empty()) continue;
     const TermCaps caps = TermCaps::load(c.term);
     ASSERT_TRUE(caps.fromTerminfo) << "no terminfo entry";
     Harness h(10, 6, Codeset::utf8(), caps);
@@ -489,6 +493,7 @@ TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
       EXPECT_EQ(bytes.find(part), std::string::npos) << testing::PrintToString(bytes);
     }
   }
+  BC_NEED(missing);
 }
 
 TEST(Renderer, RepaintsIntoAResizedTerminalCutOrPadded) {
@@ -593,22 +598,19 @@ TEST(Renderer, RandomEditsReplayExactlyInKoi8r) {
 namespace {
 
 // The console's bell on the terminal rings at the end of the next frame,
-// once for each ring, in a frame of its own when nothing else changed; the
-// other bytes of standard output go on to the stream.
+// once for each ring, in a frame of its own when nothing else changed.
 TEST(Renderer, TheBellRingsAtTheEndOfTheNextFrame) {
   Harness h(20, 8);
-  support::FakeOutput stream;
-  platform::FrameBell bell(stream, h.renderer);
   h.present();
   write(h.screen, 2, 1, "x");
-  bell.write("a\ab\a");
-  EXPECT_EQ(stream.bytes, "ab");
+  h.renderer.ring();
+  h.renderer.ring();
   const std::string frame = h.present();
   EXPECT_EQ(frame.find('\a'), frame.size() - 2) << "after what rang it";
   EXPECT_EQ(count(frame, "\a"), 2u);
   EXPECT_TRUE(h.showsModel());
   EXPECT_EQ(h.vt().bells(), 2);
-  bell.write("\a");
+  h.renderer.ring();
   EXPECT_EQ(h.present(), "\a");
   EXPECT_EQ(h.present(), "") << "rung once";
 }

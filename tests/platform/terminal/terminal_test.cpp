@@ -9,6 +9,8 @@
 
 #include "platform/terminal/terminfo_caps.h"
 #include "support/pty.h"
+#include "support/tools.h"
+#include "support/vt_model.h"
 
 namespace {
 
@@ -135,9 +137,12 @@ TEST(TermCaps, OnlyEntriesThatAskForDeviceAttributesWithCsiCAreQueried) {
       {"linux", true},          {"vt100", false},
       {"vt52", false},          {"no-such-terminal-here", false},
   };
+  const std::string missing = support::missingTerminfoEntry("xterm-kitty");
   for (const auto& c : cases) {
+    if (!missing.empty() && std::string_view(c.term) == "xterm-kitty") continue;
     EXPECT_EQ(platform::TermCaps::load(c.term).asksDeviceAttributes, c.asks) << c.term;
   }
+  BC_NEED(missing);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "support/odd_terminfo.h"
+#include "support/tools.h"
+
 namespace {
 
 using platform::TermCaps;
@@ -51,6 +54,15 @@ TEST(TermCaps, EachTerminalGetsItsOwnEntrysStrings) {
       {"xterm-256color", "setaf bright", foreground(11), "\x1b[93m"},
       {"xterm-256color", "setab", [](const TermCaps& c) { return c.expand(c.background, 4); },
        "\x1b[44m"},
+      {"xterm-kitty", "DECSCUSR 0 puts its shape back",
+       [](const TermCaps& c) { return c.cursorShapeReset; }, "\x1b[0 q"},
+      {"xterm-256color", "its Ss puts its shape back",
+       [](const TermCaps& c) { return c.cursorShapeReset; }, ""},
+      {"rxvt-unicode-256color", "DECSCUSR without Ss", shape(2), "\x1b[2 q"},
+      {"rxvt-unicode", "DECSCUSR without Ss", shape(4), "\x1b[4 q"},
+      {"rxvt-unicode", "DECSCUSR 0 without Se",
+       [](const TermCaps& c) { return c.cursorShapeReset; }, "\x1b[0 q"},
+      {"rxvt", "plain rxvt draws no shapes", shape(4), ""},
       {"screen", "no Ss and not xterm", shape(4), ""},
       {"tmux-256color", "Ss", shape(4), "\x1b[4 q"},
       {nullptr, "xterm set: cup", moveTo(23, 79), "\x1b[24;80H"},
@@ -78,6 +90,38 @@ TEST(TermCaps, OnlyTheXtermSetWhenThereIsNoEntry) {
   EXPECT_EQ(dumb.clear, "");
   EXPECT_EQ(dumb.hideCursor, "");
   EXPECT_TRUE(TermCaps::load("vt52").canAddressCursor());
+}
+
+// Strings that would take a parameter as a string are missing; padding is
+// gone from what is sent.
+TEST(TermCaps, OddStringsAreLeftOutAndPaddingTakenOut) {
+  BC_NEED_TOOL("tic");
+  const support::OddTerminfo entries;
+  const support::TerminfoFolder folder(entries.path());
+  using Odd = support::OddTerminfo;
+  const struct {
+    const char* term;
+    const char* what;
+    std::function<std::string(const TermCaps&)> read;
+    std::string expected;
+  } cases[] = {
+      {Odd::kStringShape, "no Ss", [](const TermCaps& c) { return c.cursorShape; }, ""},
+      {Odd::kStringShape, "the rest of the entry",
+       [](const TermCaps& c) { return c.expand(c.moveTo, 0, 0); }, "\x1b[1;1H"},
+      {Odd::kStringColours, "no setaf", [](const TermCaps& c) { return c.foreground; }, ""},
+      {Odd::kStringColours, "no setab", [](const TermCaps& c) { return c.background; }, ""},
+      {Odd::kStringMove, "no cup", [](const TermCaps& c) { return c.moveTo; }, ""},
+      {Odd::kPadded, "cup without its padding",
+       [](const TermCaps& c) { return c.expand(c.moveTo, 4, 9); }, "\x1b[5;10H"},
+      {Odd::kPadded, "sgr0 without its padding",
+       [](const TermCaps& c) { return c.resetAttributes; }, "\x1b(B\x1b[m"},
+  };
+  for (const auto& c : cases) {
+    const TermCaps caps = TermCaps::load(c.term);
+    ASSERT_TRUE(caps.fromTerminfo) << c.term << " was not compiled";
+    EXPECT_EQ(c.read(caps), c.expected) << c.term << ": " << c.what;
+  }
+  EXPECT_FALSE(TermCaps::load(Odd::kStringMove).canAddressCursor());
 }
 
 TEST(TermCaps, KeySequencesComeFromTheEntry) {

@@ -1,0 +1,54 @@
+#include "console/console_input.h"
+
+#include "console/console.h"
+#include "console/line_input/line_editor.h"
+
+namespace console {
+
+namespace {
+
+std::optional<WatchedKeys> watchedKeyboard(Console& console, KeyWatchState& watch) {
+  const Devices& devices = console.devices();
+  if (devices.keys == nullptr) return std::nullopt;
+  return std::optional<WatchedKeys>(std::in_place, *devices.keys, watch,
+                                    console.state().printerEcho, devices.printer);
+}
+
+}  // namespace
+
+ConsoleInput::ConsoleInput(Console& console)
+    : console_(console),
+      keys_(watchedKeyboard(console, watch_)),
+      road_(roadFor(console.devices(), keyboard())) {
+  ByteOutput* output = console_.devices().output;
+  if (output != nullptr && keys_) output->askWhileWaiting(this);
+}
+
+ConsoleInput::~ConsoleInput() {
+  ByteOutput* output = console_.devices().output;
+  if (output != nullptr && keys_) output->askWhileWaiting(nullptr);
+}
+
+ConsoleInput::Road ConsoleInput::roadFor(const Devices& devices, WatchedKeys* keys) {
+  if (!devices.inputIsStream) return KeyboardInput(keys, devices.output);
+  if (devices.outputIsStream) return SilentStreamInput(devices.input);
+  return StreamInput(devices.input);
+}
+
+values::Text ConsoleInput::editLine(CallSite site) {
+  return std::visit([&](auto& road) { return console::editLine(console_, road, site); }, road_);
+}
+
+void ConsoleInput::waitForKey(std::int32_t seconds) {
+  if (!keys_) return;
+  console_.showCursor(false);
+  console_.presentBeforeWait();
+  console_.devices().output->flush();
+  keys_->waitForKey(seconds);
+}
+
+bool ConsoleInput::takeKeys() {
+  return keys_ && keys_->keepTyped();
+}
+
+}  // namespace console
