@@ -20,6 +20,7 @@
 
 #include <optional>
 
+#include "platform/kernel_signals.h"
 #include "platform/signal_descriptor.h"
 #include "platform/streams/fd_streams.h"
 #include "platform/terminal_session.h"
@@ -60,8 +61,8 @@ class SignalWatch final : public SignalService, public GoneReader {
   bool brokenPipeIgnored_;
   std::optional<SignalDescriptor> descriptor_;
   bool watching_ = false;
-  sigset_t watched_{};
-  sigset_t before_{};  // the signal mask found at start
+  KernelSignals watched_ = 0;
+  KernelSignals before_ = 0;  // the signal mask found at start
 };
 
 // Ends the process by `signal`'s default action, whatever the process did
