@@ -1,5 +1,9 @@
 #include "platform/machine.h"
 
+#include <errno.h>
+
+#include <cstring>
+
 #include "platform/local_clock.h"
 #include "platform/printer/standard_printer.h"
 #include "platform/process.h"
@@ -17,6 +21,11 @@ namespace {
 bool takeProcessSignals() {
   defaultChildSignal();
   return ignoreBrokenPipe();
+}
+
+std::string watchRefusal(int error) {
+  return std::string("bulls-and-cows: the terminal's signals cannot be watched: ") +
+         std::strerror(error) + "\n";
 }
 
 }  // namespace
@@ -54,6 +63,13 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (!refusal_.empty()) return;
   parts_ = std::make_unique<Parts>(session_, codeset);
   Parts& p = *parts_;
+  // What puts the terminal back on every way out is made before the
+  // terminal is touched; without it (no descriptor left) the game does not
+  // start, and the terminal stays as it was.
+  if (session_.hasTerminal() && (!p.waiter.hasSet() || !p.signals.watching())) {
+    refusal_ = watchRefusal(errno);
+    return;
+  }
   p.waiter.serveSignals(&p.signals);
   session_.attach(p.screen, p.waiter);
   if (session_.renderer() != nullptr) p.waiter.setPresent([this] { beforeWait(); });

@@ -32,7 +32,9 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // Why the game cannot run here, as one line for standard error; empty
-  // when it can. When not empty nothing but the terminal's opening was done.
+  // when it can: the terminal cannot show the screen, or what puts it back
+  // (the waiter's set, the signal descriptor) cannot be made. When not
+  // empty, the terminal was not touched.
   const std::string& refusal() const { return refusal_; }
   // Writes the refusal and gives the exit status for it; the terminal is
   // left as it was found.
