@@ -9,7 +9,7 @@
 //   platform::Machine machine(codeset);
 //   if (!machine.refusal().empty()) return machine.refuse();
 //   const auto end = program::startProgram(machine.devices(), {machine.no87()});
-//   return machine.finish(end.exitStatus, end.cursorRow, end.cursorColumn);
+//   return machine.finish(end.exitStatus, end.cursorRow, end.cursorColumn, end.hungUp);
 
 #include <memory>
 #include <optional>
@@ -48,7 +48,9 @@ class Machine {
   // the cursor at the console position (row, column), the terminal put back,
   // the printer given its time, a failed write of the output reported. Gives
   // the exit status: `exitStatus`, or 1 after a failed write where it is 0.
-  int finish(int exitStatus, int row, int column);
+  // After a hang-up (`hungUp`) nothing more is written: the process ends as
+  // SIGHUP ends it.
+  int finish(int exitStatus, int row, int column, bool hungUp);
 
  private:
   struct Parts;  // everything built after the terminal's opening, in order

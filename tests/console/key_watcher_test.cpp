@@ -15,6 +15,7 @@
 #include "console/line_input/read_line.h"
 #include "support/console_rig.h"
 #include "support/fake_devices.h"
+#include "support/screen_text.h"
 
 namespace {
 
@@ -303,3 +304,44 @@ TEST(KeyWatcher, KeysTakenMeanwhileAreKeptInOrderAndABreakIsReported) {
 }
 
 }  // namespace
+
+// While the console input lives, standard output asks it about the keys
+// typed while a write waits: they are kept for the editor, a break among
+// them gives the write up, and without a keyboard nobody is asked.
+TEST(ConsoleInput, OutputAsksItAboutKeysTypedWhileAWriteWaits) {
+  struct AskingOutput : support::FakeOutput {
+    void askWhileWaiting(console::KeysMeanwhile* keys) override {
+      asked = keys;
+      ++changes;
+    }
+    console::KeysMeanwhile* asked = nullptr;
+    int changes = 0;
+  };
+  for (const bool hasTerminal : {true, false}) {
+    SCOPED_TRACE(hasTerminal ? "a keyboard" : "no terminal");
+    support::FakeMachine machine;
+    machine.hasTerminal = hasTerminal;
+    machine.outputIsStream = true;
+    machine.inputIsStream = !hasTerminal;
+    AskingOutput output;
+    console::Devices devices = machine.devices();
+    devices.output = &output;
+    {
+      support::ConsoleRig rig(devices);
+      ASSERT_EQ(output.asked != nullptr, hasTerminal);
+      if (!hasTerminal) continue;
+      machine.keys.keys = {typed('1'), typed('\x03')};
+      EXPECT_TRUE(output.asked->takeKeys());
+      EXPECT_TRUE(machine.keys.keys.empty());
+      try {
+        rig.readLine({}, kSite);
+        ADD_FAILURE() << "the kept break was not read";
+      } catch (const console::WayOut& way) {
+        EXPECT_EQ(way.kind, console::WayOutKind::breakKey);
+      }
+      EXPECT_EQ(support::screenRow(machine.screen, 1), "1") << "the keys kept, in order";
+    }
+    EXPECT_EQ(output.asked, nullptr) << "asked after the input is gone";
+    EXPECT_EQ(output.changes, 2);
+  }
+}

@@ -43,7 +43,12 @@ class SignalWalkTmux : public testing::Test {
   // settings recorded before and after, and waits for its prompt.
   void startGame() {
     ::unlink(path("after").c_str());
-    pane_->type("clear; cd " + pane_->dir() + "; stty -g >before; sh -c 'ulimit -c 0; " +
+    // The last game's screen is cleared first, so that its prompt is not
+    // taken for the new game's.
+    pane_->type("clear");
+    pane_->press("Enter");
+    pane_->waitFor([](const PaneRows& r) { return r[0] == "$" && r[4].empty(); });
+    pane_->type("cd " + pane_->dir() + "; stty -g >before; sh -c 'ulimit -c 0; " +
                 support::gameBinary() + "; exit $?'; echo status=$?; stty -g >after");
     pane_->press("Enter");
     pane_->waitForRow(5, "?");
@@ -83,7 +88,7 @@ TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
       pane_->type("0");
       pane_->press("Enter");
       pane_->waitForRow(6, "Вы сдаётесь");
-      pane_->press("x");
+      pane_->press("Space");  // left for the shell: a blank before its next line
       expectEndedWith(0);
     } else {
       expectEndedWith(128 + signal);

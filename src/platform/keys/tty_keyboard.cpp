@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-#include "platform/streams/fd_streams.h"
+#include "console/way_out.h"
+#include "platform/keys/queue_watch.h"
 #include "platform/terminal/terminal.h"
 
 namespace platform {
@@ -16,18 +17,16 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
-// The exit status of a process ended by a hang-up.
-constexpr int kHangUpStatus = 129;
-
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences)
-    : fd_(fd), decoder_(codeset), waiter_(waiter) {
+TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
+                         const Sequences& sequences)
+    : fd_(terminal.fd()), decoder_(codeset), waiter_(waiter), session_(terminal) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
 }
 
 console::KeyEvent TtyKeyboard::readKey() {
-  while (keys_.empty()) step();
+  while (keys_.empty()) takeNext(std::nullopt);
   const console::KeyEvent key = keys_.front();
   keys_.pop_front();
   return key;
@@ -40,7 +39,7 @@ bool TtyKeyboard::keyWaiting() {
 void TtyKeyboard::discardTypeahead() {
   // While a reply is owed the queue is read instead of flushed, so that the
   // reply is still taken when it is there.
-  if (protocol_.owesReply()) {
+  if (session_.owesReply()) {
     dropQueued();
   } else {
     ::tcflush(fd_, TCIFLUSH);
@@ -54,23 +53,8 @@ void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) 
   leaveKeypadMode(true);
   leaveProtocol(true);
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
-  if (protocol_.owesReply() && !waitPastLateReplies(end)) return;
-  int baseline = queuedBytes();
-  while (true) {
-    if (end && Clock::now() >= *end) return;
-    if (baseline == 0) {
-      const Waiter::Woken woken = waiter_.wait(fd_, POLLIN, end);
-      if (woken == Waiter::Woken::hungUp) hangUp();
-      if (woken == Waiter::Woken::ready) return;
-      continue;
-    }
-    // Bytes are queued already, so the terminal reads as ready all along:
-    // wait for the next arrival, then count them again.
-    waiter_.waitForArrival(fd_, end, [&] { return queuedBytes() != baseline; });
-    const int now = queuedBytes();
-    if (now > baseline) return;
-    baseline = std::min(baseline, now);
-  }
+  if (session_.owesReply() && !session_.waitPastLateReplies(*this, end)) return;
+  if (QueueWatch(fd_, waiter_).waitForNewKey(end) == QueueWatch::Seen::hungUp) hangUp();
 }
 
 std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
@@ -99,42 +83,8 @@ bool TtyKeyboard::readableWithoutBytes() const {
   return ::poll(&fds, 1, 0) > 0 && (fds.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-void TtyKeyboard::askForProtocol() {
-  send(protocol_.query());
-}
-
-void TtyKeyboard::leaveProtocol(bool forGood) {
-  send(protocol_.leave(forGood));
-  dropUntilReplies(Clock::now() + kFenceLimit);
-}
-
-void TtyKeyboard::comeBackToProtocol() {
-  send(protocol_.comeBack());
-}
-
-// The emergency restore learns of a push before it is sent and of a pop
-// before it is sent, so that it never leaves the flags pushed.
-void TtyKeyboard::send(const std::string& bytes) {
-  if (bytes.empty()) return;
-  if (onProtocolChange_) onProtocolChange_(protocol_.pushed());
-  writeAll(fd_, bytes);
-}
-
-void TtyKeyboard::writeKeypad(const std::string& bytes) {
-  if (!bytes.empty()) writeAll(fd_, bytes);
-}
-
-void TtyKeyboard::takeReplies() {
-  for (const TerminalReply reply : decoder_.takeReplies()) send(protocol_.take(reply));
-}
-
-// Reads and drops what arrives until no reply is owed, or until `end`. A
-// terminal that has gone away ends it at once.
-void TtyKeyboard::dropUntilReplies(Clock::time_point end) {
-  while (protocol_.owesReply()) {
-    if (waiter_.wait(fd_, POLLIN, end) != Waiter::Woken::ready) return;
-    if (takeByte() != 1 && errno != EINTR) return;
-  }
+bool TtyKeyboard::readableBy(Waiter::Clock::time_point end) {
+  return waiter_.wait(fd_, POLLIN, end) == Waiter::Woken::ready;
 }
 
 // Reads what is queued now, taking the replies in it.
@@ -144,30 +94,16 @@ void TtyKeyboard::dropQueued() {
   }
 }
 
-// The final wait when a reply is still owed past the fence's limit (a slow
-// link): the terminal is read on and the reply dropped when it comes; a key
-// read meanwhile ends the wait, since it cannot be left queued. True when
-// the reply came first, false at the key or the limit.
-bool TtyKeyboard::waitPastLateReplies(Waiter::Deadline end) {
-  const size_t before = keys_.size();
-  while (protocol_.owesReply()) {
-    if (end && Clock::now() >= *end) return false;
-    Waiter::Deadline until = end;
-    if (decoder_.pending()) until = end ? std::min(*end, decoder_.deadline()) : decoder_.deadline();
-    takeWoken(waiter_.wait(fd_, POLLIN, until));
-    const auto pressed = [](const console::KeyEvent& key) { return !key.released; };
-    if (std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(before), keys_.end(), pressed)) {
-      return false;
-    }
-  }
-  return true;
+// Waits for one byte, or for the deadline, and decodes.
+void TtyKeyboard::takeNext(Waiter::Deadline end) {
+  Waiter::Deadline until = end;
+  if (decoder_.pending()) until = end ? std::min(*end, decoder_.deadline()) : decoder_.deadline();
+  takeWoken(waiter_.wait(fd_, POLLIN, until));
 }
 
-// Waits for one byte, or for the decoder's deadline, and decodes.
-void TtyKeyboard::step() {
-  const Waiter::Deadline until =
-      decoder_.pending() ? Waiter::Deadline(decoder_.deadline()) : std::nullopt;
-  takeWoken(waiter_.wait(fd_, POLLIN, until));
+bool TtyKeyboard::pressedSince(std::size_t from) const {
+  return std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(from), keys_.end(),
+                     [](const console::KeyEvent& key) { return !key.released; });
 }
 
 // A terminal that has hung up also reads as ready; what it had queued is
@@ -192,7 +128,7 @@ ssize_t TtyKeyboard::takeByte() {
   decoded_.clear();
   decoder_.feed(byte, Clock::now(), decoded_);
   keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
-  takeReplies();
+  for (const TerminalReply reply : decoder_.takeReplies()) session_.take(reply);
   return n;
 }
 
@@ -208,8 +144,7 @@ int TtyKeyboard::queuedBytes() const {
 }
 
 void TtyKeyboard::hangUp() {
-  if (onHangUp_) onHangUp_();
-  ::_exit(kHangUpStatus);
+  console::leaveBy(console::WayOutKind::hangUp);
 }
 
 }  // namespace platform

@@ -5,16 +5,17 @@
 // is taken from the shell at exit. Every wait sleeps in the waiter, which
 // presents the frame before it blocks.
 //
-// It also speaks the keyboard protocol with the terminal (see
-// keyboard_protocol.h): the replies to its queries arrive among the keys and
-// are taken here, and the final key wait runs in plain mode, so the key that
+// Its session with the terminal (keyboard_session.h) speaks the keyboard
+// protocol and sets the keypad mode; the replies to its queries arrive among
+// the keys and are handed to it here. The final key wait runs in plain mode
+// and watches the queue without reading it (queue_watch.h), so the key that
 // ends it stays queued as the plain key the shell expects.
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,9 +23,10 @@
 
 #include "console/devices.h"
 #include "platform/keys/key_decoder.h"
-#include "platform/keys/keyboard_protocol.h"
+#include "platform/keys/keyboard_session.h"
 #include "platform/keys/keypad_mode.h"
 #include "platform/streams/codeset.h"
+#include "platform/terminal/terminal.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -33,9 +35,12 @@ class TtyKeyboard : public console::KeySource {
  public:
   using Sequences = std::vector<std::pair<std::string, console::KeyEvent>>;
 
-  // Reads the terminal open at `fd`, whose keys send `sequences` besides the
-  // forms the decoder knows; it waits in `waiter`.
-  TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences = {});
+  // Reads `terminal`, whose keys send `sequences` besides the forms the
+  // decoder knows, and tells it whether the keyboard protocol's flags are
+  // pushed, for its emergency restore; it waits in `waiter`. A terminal that
+  // has hung up ends the program by the hang-up way out.
+  TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
+              const Sequences& sequences = {});
 
   console::KeyEvent readKey() override;
   // A decoded key is held, or bytes wait in the terminal's queue.
@@ -44,69 +49,57 @@ class TtyKeyboard : public console::KeySource {
   void discardTypeahead() override;
   // Watches the terminal's queue without reading it: returns when bytes
   // arrive on an empty queue or the queue grows, or at the limit. It first
-  // leaves the keypad mode and the keyboard protocol for good, and never begins while a reply is
-  // owed: a reply that comes later still is read and dropped, and then the
-  // key that ends the wait is read too.
+  // leaves the keypad mode and the keyboard protocol for good, and never
+  // begins while a reply is owed: a reply that comes later still is read
+  // and dropped, and then the key that ends the wait is read too.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
   // Reads all that the terminal has queued, and gives it decoded with the
   // keys held before it. Unlike readKey() this empties the terminal's queue:
   // for the keys typed while output waits on a reader that never comes.
   std::vector<console::KeyEvent> takeTyped() override;
 
-  // Sends the keyboard protocol's query; the flags are pushed when the
-  // answer shows the terminal has the protocol.
-  void askForProtocol();
-  // Pops the flags and sends the fence, then reads and drops what arrives up
-  // to every reply still owed, for at most kFenceLimit. For good, or until
-  // comeBackToProtocol() (a stop).
-  void leaveProtocol(bool forGood);
-  // After a stop: the flags pushed again where the terminal has them.
-  void comeBackToProtocol();
-  // The terminal's keypad-transmit mode, with the entry's smkx and rmkx:
-  // turned on by enterKeypadMode(), off by leaveKeypadMode() and, for good,
-  // before the final key wait.
-  void useKeypadMode(KeypadMode mode) { keypad_ = std::move(mode); }
-  void enterKeypadMode() { writeKeypad(keypad_.enter()); }
+  // The session with the terminal; see KeyboardSession.
+  void askForProtocol() { session_.ask(); }
+  void leaveProtocol(bool forGood) { session_.leave(forGood, *this); }
+  void comeBackToProtocol() { session_.comeBack(); }
+  void useKeypadMode(KeypadMode mode) { session_.useKeypadMode(std::move(mode)); }
+  void enterKeypadMode() { session_.enterKeypadMode(); }
   // For good, or until comeBackToKeypadMode() (a stop).
-  void leaveKeypadMode(bool forGood) { writeKeypad(keypad_.leave(forGood)); }
-  void comeBackToKeypadMode() { writeKeypad(keypad_.comeBack()); }
+  void leaveKeypadMode(bool forGood) { session_.leaveKeypadMode(forGood); }
+  void comeBackToKeypadMode() { session_.comeBackToKeypadMode(); }
 
-  // Runs with true when the flags are pushed and false when popped.
-  void setProtocolChanged(std::function<void(bool)> onChange) {
-    onProtocolChange_ = std::move(onChange);
-  }
+  static constexpr std::chrono::milliseconds kFenceLimit = KeyboardSession::kFenceLimit;
 
-  static constexpr std::chrono::milliseconds kFenceLimit{300};
-
-  // Runs when the terminal has hung up or fails; it should not return (if it
-  // does, the process ends as a hang-up ends it).
-  void setHangUpHandler(std::function<void()> onHangUp) { onHangUp_ = std::move(onHangUp); }
+  // For the session, which reads through the keyboard while it waits for a
+  // reply. Reads one byte and decodes it, handing the replies it completes
+  // to the session; gives what read() gave.
+  ssize_t takeByte();
+  // Whether the terminal has bytes to read before `end`, waiting in the
+  // waiter for them.
+  bool readableBy(Waiter::Clock::time_point end);
+  // Waits for one byte, or for `end` or the decoder's deadline, whichever
+  // comes first, and decodes.
+  void takeNext(Waiter::Deadline end);
+  // How many decoded keys are held, and whether a key was pressed (not
+  // released) among those after the first `from`.
+  std::size_t keysHeld() const { return keys_.size(); }
+  bool pressedSince(std::size_t from) const;
 
  private:
-  void step();
   void readOneByte();
-  ssize_t takeByte();
   void expireHeld();
-  void takeReplies();
-  void send(const std::string& bytes);
-  void writeKeypad(const std::string& bytes);
-  void dropUntilReplies(std::chrono::steady_clock::time_point end);
-  bool waitPastLateReplies(Waiter::Deadline end);
   void dropQueued();
   void takeWoken(Waiter::Woken woken);
   int queuedBytes() const;
   bool readableWithoutBytes() const;
-  [[noreturn]] void hangUp();
+  [[noreturn]] static void hangUp();
 
   int fd_;
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;  // decoded, not yet read
   std::vector<console::KeyEvent> decoded_;
   Waiter& waiter_;
-  std::function<void()> onHangUp_;
-  KeyboardProtocol protocol_;
-  KeypadMode keypad_;
-  std::function<void(bool)> onProtocolChange_;
+  KeyboardSession session_;
 };
 
 }  // namespace platform
