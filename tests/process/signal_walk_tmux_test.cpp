@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/process_runner.h"
@@ -54,10 +55,22 @@ class SignalWalkTmux : public testing::Test {
     pane_->waitForRow(5, "?");
   }
 
-  void signalGame(int signal) const {
+  void signalGame(int signal) {
     const std::optional<pid_t> pid = support::processInTree(pane_->shellPid(), "bulls-and-cows");
     ASSERT_TRUE(pid.has_value() && *pid > 1) << "the game is not running";
+    game_ = *pid;
     ::kill(*pid, signal);
+  }
+
+  // The game's state and signal masks, for a failure's message.
+  std::string gameSignals() const {
+    std::istringstream status(support::fileText("/proc/" + std::to_string(game_) + "/status"));
+    std::string shown;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("State", 0) == 0 || line.rfind("Sig", 0) == 0 || line.rfind("ShdPnd", 0) == 0)
+        shown += line + "\n";
+    }
+    return shown.empty() ? "the game has ended\n" : shown;
   }
 
   // Waits for the game's status and compares the terminal with before.
@@ -65,7 +78,7 @@ class SignalWalkTmux : public testing::Test {
     const std::string row = "status=" + std::to_string(status);
     const PaneRows after =
         pane_->waitFor([&](const PaneRows& r) { return hasRowEndingWith(r, row); });
-    EXPECT_TRUE(hasRowEndingWith(after, row)) << support::TmuxPane::dump(after);
+    EXPECT_TRUE(hasRowEndingWith(after, row)) << support::TmuxPane::dump(after) << gameSignals();
     pane_->waitFor([&](const PaneRows&) { return !support::fileText(path("after")).empty(); });
     EXPECT_EQ(support::fileText(path("after")), support::fileText(path("before")))
         << "stty -g before and after";
@@ -73,6 +86,7 @@ class SignalWalkTmux : public testing::Test {
   }
 
   std::optional<support::TmuxPane> pane_;
+  pid_t game_ = 0;  // the game last signalled
 };
 
 TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
