@@ -59,6 +59,13 @@ sigset_t only(int signal) {
   return set;
 }
 
+// Whether a continue came and is still to be taken.
+bool continuePending() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 // Takes a SIGCONT that is already pending, without waiting for one.
 void takePendingContinue() {
   const sigset_t cont = only(SIGCONT);
@@ -128,9 +135,24 @@ void SignalWatch::endForGoneReader() {
 
 // Stops by SIGTSTP's own default action, so the shell sees the usual stop;
 // in an orphaned process group the system does not stop it, and the program
-// simply goes on.
+// simply goes on. The undo goes out with SIGTTOU blocked: under a wrapper
+// (sh -c, faketime) the shell may have taken the terminal back already, and
+// the undo must still reach it. SIGTTIN is blocked as well, so that a read
+// the shell's taking of the terminal overtook fails instead of stopping the
+// program in the middle of its undo. A continue that came during the undo
+// ends the stop there.
 void SignalWatch::stop() {
+  sigset_t ttou = only(SIGTTOU);
+  sigaddset(&ttou, SIGTTIN);
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
   session_.suspend();
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (continuePending()) {
+    takePendingContinue();
+    session_.resume();
+    return;
+  }
   const sigset_t tstp = only(SIGTSTP);
   ::raise(SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until continued

@@ -128,7 +128,13 @@ void TerminalSession::askForProtocol() {
 }
 
 void TerminalSession::pushProtocolUndo() {
-  terminal_->pushUndo([this] { keyboard_->leaveProtocol(!stopping_); });
+  terminal_->pushUndo([this] {
+    if (stopping_) {
+      keyboard_->leaveProtocolForStop(terminal_->holdsForeground());
+    } else {
+      keyboard_->leaveProtocol(true);
+    }
+  });
 }
 
 // The keypad mode goes on with the first frame where line input reads the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "support/game_texts.h"
 #include "support/scripted_terminal.h"
+#include "support/tmux_pane.h"
 #include "support/tools.h"
 
 namespace {
@@ -145,9 +147,11 @@ TEST(KeyboardProtocolGame, XtermSeesNothingButTheQuery) {
   }
 }
 
-// A stop puts the terminal back; the game here is in a process group of its
-// own with no shell to continue it, so the system does not stop it and it
-// comes back at once: the flags pushed again and the screen drawn anew.
+// A stop puts the terminal back: the flags popped with no fence, since a
+// shell may be reading the terminal by then and would get its answer. The
+// game here is in a process group of its own with no shell to continue it,
+// so the system does not stop it and it comes back at once: the flags
+// pushed again and the screen drawn anew.
 TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
   BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
   ScriptedTerminal kitty(Answers::kitty);
@@ -156,9 +160,9 @@ TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
   ASSERT_TRUE(seen(kitty, "12"));
   const size_t before = kitty.output().size();
   kitty.signal(SIGTSTP);
-  ASSERT_TRUE(kitty.runUntilEvents(6));
+  ASSERT_TRUE(kitty.runUntilEvents(5));
   kitty.runFor(Ms(50));
-  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c", "push"}));
+  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "push"}));
   const std::string after = kitty.output().substr(before);
   // The repaint rewrites every row, the banner's among them.
   EXPECT_NE(after.find("Быки и коровы", after.find("\x1b[>31u")), std::string::npos)
@@ -168,7 +172,7 @@ TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
   ASSERT_TRUE(seen(kitty, "12"));
   kitty.signal(SIGTERM);
   EXPECT_EQ(kitty.waitForExit(), 128 + SIGTERM);
-  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c", "push", "pop", "c"}));
+  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "push", "pop", "c"}));
   EXPECT_EQ(kitty.queuedForTheShell(), "");
 }
 
@@ -187,6 +191,97 @@ TEST(KeyboardProtocolGame, ALateAnswerDuringTheFinalWaitIsDroppedAndTheKeyStaysQ
   EXPECT_EQ(kitty.waitForExit(), 0);
   EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c"}));
   EXPECT_EQ(kitty.queuedForTheShell(), "q");
+}
+
+// A terminal whose answers take a second waits three times that (two
+// seconds at most) for the fence, so its answer is taken before the final
+// wait begins; one whose answers take three seconds sends the fence's answer
+// into the wait, where it is dropped; one that never answers is waited for
+// 300 ms. In each, the game ends on the key typed during the wait, which
+// stays queued for the shell, and nothing else is left there.
+TEST(KeyboardProtocolGame, ASlowTerminalsFenceWaitsLongEnoughAndTheFinalKeyStaysQueued) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  struct Case {
+    const char* what;
+    Ms delay;
+    Events events;  // what the game asked and sent by the end
+  };
+  const Case cases[] = {
+      {"answers after 1 s", Ms(1000), {"?u", "c", "push", "pop", "c"}},
+      {"answers after 3 s", Ms(3000), {"?u", "c", "push", "pop", "c"}},
+      {"never answers", Ms(3'600'000), {"?u", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedTerminal kitty(Answers::kitty);
+    kitty.delayAnswers(c.delay);
+    kitty.start();
+    const size_t started = c.events.size() == 2 ? 2 : 3;  // the push after an answer
+    ASSERT_TRUE(
+        kitty.runUntil([&] { return kitty.events().size() >= started; }, c.delay + Ms(3000)));
+    typeText(kitty, "0\r");
+    ASSERT_TRUE(seen(kitty, "Вы сдаётесь"));
+    ASSERT_TRUE(kitty.runUntilEvents(c.events.size()));
+    // Past the fence's answer where one comes, else past the 300 ms.
+    kitty.runFor(c.events.size() == 2 ? Ms(600) : c.delay + Ms(300));
+    EXPECT_TRUE(kitty.running()) << "the wait ended without a key";
+    kitty.type("q");
+    EXPECT_EQ(kitty.waitForExit(), 0);
+    EXPECT_EQ(kitty.events(), c.events);
+    EXPECT_EQ(kitty.queuedForTheShell(), "q");
+  }
+}
+
+// A stop from outside under a job-control shell that takes the terminal
+// back at once, the game alone in its job or under sh -c, on a terminal
+// whose answers come 100 ms or 1 s late: the undo asks nothing, so the shell
+// reads nothing; at fg the game comes back, pushes the flags again, and
+// ends as usual.
+TEST(KeyboardProtocolGame, AStopUnderAShellLeavesItNothingAndFgResumesTheGame) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  struct Case {
+    const char* what;
+    bool wrapped;
+    Ms delay;
+  };
+  const Case cases[] = {
+      {"alone, 100 ms", false, Ms(100)},
+      {"alone, 1 s", false, Ms(1000)},
+      {"under sh -c, 100 ms", true, Ms(100)},
+      {"under sh -c, 1 s", true, Ms(1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char dir[] = "/tmp/bc-shell-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    {
+      ScriptedTerminal kitty(Answers::kitty);
+      kitty.delayAnswers(c.delay);
+      kitty.startUnderShell(c.wrapped, folder);
+      ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() >= 3; }, Ms(5000)));
+      typeText(kitty, "12");
+      // Keys still in flight at the stop would reach the shell.
+      kitty.runFor(Ms(300));
+      ASSERT_TRUE(kitty.runUntilAllRead());
+      const std::string job = support::fileText(folder + "/job");
+      ASSERT_FALSE(job.empty());
+      ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
+      // The shell reads for 1.5 s, then continues the job.
+      ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() >= 5; }, Ms(5000)))
+          << "the game did not come back: " << testing::PrintToString(kitty.events());
+      EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "push"}));
+      EXPECT_EQ(support::fileText(folder + "/shell-read"), "") << "the shell read something";
+      typeText(kitty, "\b\b0\r");
+      ASSERT_TRUE(seen(kitty, "Вы сдаётесь"));
+      ASSERT_TRUE(kitty.runUntilEvents(7));
+      kitty.runFor(c.delay + Ms(300));  // past the fence's answer
+      kitty.type("q");
+      EXPECT_EQ(kitty.waitForExit(), 0);
+      EXPECT_EQ(kitty.queuedForTheShell(), "q");
+    }
+    std::filesystem::remove_all(folder);
+  }
 }
 
 // Nothing is asked where line input does not read the terminal, nor where

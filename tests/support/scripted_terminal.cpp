@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/process_runner.h"
+#include "support/tmux_pane.h"
 
 namespace support {
 namespace {
@@ -43,6 +44,11 @@ ScriptedTerminal::ScriptedTerminal(Answers answers) : answers_(answers) {
 }
 
 ScriptedTerminal::~ScriptedTerminal() {
+  // The shell's job is a process group of its own.
+  if (!jobFile_.empty() && child_ > 0 && running()) {
+    const std::string job = fileText(jobFile_);
+    if (!job.empty()) ::kill(-std::stoi(job), SIGKILL);
+  }
   if (child_ > 0 && running()) {
     ::kill(-child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
@@ -158,6 +164,89 @@ void ScriptedTerminal::scan() {
     if (waitForMore && taken == 1) return;
     scanned_ += taken;
   }
+}
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+  ::close(fd);
+}
+
+// The shell at its prompt: the terminal in non-canonical mode, everything
+// that arrives read and kept.
+void readAsTheShell(int fd, const std::string& file) {
+  termios saved{};
+  ::tcgetattr(fd, &saved);
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &raw);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  std::string read;
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd in{fd, POLLIN, 0};
+    if (::poll(&in, 1, 20) != 1) continue;
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) read.append(buffer, static_cast<size_t>(n));
+  }
+  ::tcsetattr(fd, TCSANOW, &saved);
+  writeFile(file, read);
+}
+
+[[noreturn]] void runJob(int fd, const std::vector<std::string>& command) {
+  ::setpgid(0, 0);
+  ::tcsetpgrp(fd, ::getpgrp());
+  for (int signal : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(signal, SIG_DFL);
+  ::dup2(fd, 0);
+  ::dup2(fd, 1);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// The shell: a session of its own on the terminal, the job in a process
+// group of its own in the foreground, the terminal taken back at each stop.
+[[noreturn]] void runShell(const std::string& slave, const std::vector<std::string>& command,
+                           const std::string& dir) {
+  ::setsid();
+  const int fd = ::open(slave.c_str(), O_RDWR);
+  for (int signal : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(signal, SIG_IGN);
+  const pid_t job = ::fork();
+  if (job == 0) runJob(fd, command);
+  ::setpgid(job, job);
+  ::tcsetpgrp(fd, job);
+  writeFile(dir + "/job", std::to_string(job));
+  int status = 0;
+  while (::waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    ::tcsetpgrp(fd, ::getpgrp());
+    readAsTheShell(fd, dir + "/shell-read");
+    ::tcsetpgrp(fd, job);
+    ::kill(-job, SIGCONT);
+  }
+  ::_exit(statusOf(status));
+}
+
+}  // namespace
+
+void ScriptedTerminal::startUnderShell(bool wrapped, const std::string& dir) {
+  std::vector<std::string> command = {gameBinary()};
+  if (wrapped) command = {"sh", "-c", "\"$0\"; exit $?", gameBinary()};
+  const std::string slave = pty_.slaveName();
+  jobFile_ = dir + "/job";
+  child_ = ::fork();
+  if (child_ == 0) {
+    ::setenv("TERM", answers_ == Answers::kitty ? "xterm-kitty" : "xterm-256color", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    runShell(slave, command, dir);
+  }
+  ASSERT_GT(child_, 0);
 }
 
 // The answers keep their order, each sent once its delay has passed.

@@ -36,6 +36,13 @@ class ScriptedTerminal {
   // its standard output, TERM naming the terminal (or `term`); standard
   // input is the terminal too, or the file `input` when given.
   void start(const std::string& term = "", const std::string& input = "");
+  // Starts a small job-control shell on this terminal, which runs the game
+  // as its foreground job, alone or under `sh -c` (`wrapped`), in the
+  // folder `dir`. When the job stops, the shell takes the terminal back at
+  // once, reads what arrives for 1.5 s into the file "shell-read", then
+  // gives the terminal back and continues the job (fg). The job's process
+  // group goes into the file "job"; the shell ends with the job's status.
+  void startUnderShell(bool wrapped, const std::string& dir);
   // Answers the device attributes this much later from now on (a slow link).
   void delayAnswers(Ms delay) { delay_ = delay; }
 
@@ -86,6 +93,7 @@ class ScriptedTerminal {
 
   Answers answers_;
   Pty pty_;
+  std::string jobFile_;  // where the shell of startUnderShell() names its job
   pid_t child_ = -1;
   int status_ = -1;
   std::string output_;

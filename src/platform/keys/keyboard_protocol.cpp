@@ -27,6 +27,13 @@ std::string KeyboardProtocol::leave(bool forGood) {
   return std::string(kPop) + kFence;
 }
 
+std::string KeyboardProtocol::leaveForStop() {
+  if (wanted_ == Wanted::yes) wanted_ = Wanted::notNow;
+  if (!pushed_) return {};
+  pushed_ = false;
+  return kPop;
+}
+
 std::string KeyboardProtocol::comeBack() {
   if (wanted_ == Wanted::notNow) wanted_ = Wanted::yes;
   return wanted_ == Wanted::yes ? push() : std::string();

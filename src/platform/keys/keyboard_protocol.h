@@ -39,6 +39,9 @@ class KeyboardProtocol {
   // pushed, nothing otherwise. For good (the final key wait, the end), or
   // until comeBack() (a stop): no reply then pushes the flags meanwhile.
   std::string leave(bool forGood);
+  // For a stop: the pop alone, with no fence, since the shell may be
+  // reading the terminal already and would receive its answer.
+  std::string leaveForStop();
   // After a stop: the push again, when the terminal has the protocol.
   std::string comeBack();
 

@@ -14,18 +14,47 @@ using Clock = KeyDecoder::Clock;
 
 }  // namespace
 
-// Reads and drops what arrives until no reply is owed, or until the limit.
-// A terminal that has gone away ends it at once.
-void KeyboardSession::leave(bool forGood, TtyKeyboard& keys) {
-  send(protocol_.leave(forGood));
-  const Clock::time_point end = Clock::now() + kFenceLimit;
-  while (protocol_.owesReply()) {
-    if (!keys.readableBy(end)) return;
-    if (keys.takeByte() != 1 && errno != EINTR) return;
-  }
+void KeyboardSession::ask() {
+  if (!roundTrip_) askedAt_ = Clock::now();
+  send(protocol_.query());
 }
 
+// The first device attributes answer the first query.
+void KeyboardSession::take(TerminalReply reply) {
+  if (reply == TerminalReply::deviceAttributes && !roundTrip_ && protocol_.owesReply()) {
+    roundTrip_ = Clock::now() - askedAt_;
+  }
+  send(protocol_.take(reply));
+}
+
+std::chrono::milliseconds KeyboardSession::fenceLimitFor(
+    std::optional<std::chrono::nanoseconds> trip) {
+  if (!trip) return kFenceLimit;
+  const auto three = std::chrono::ceil<std::chrono::milliseconds>(*trip * 3);
+  return std::clamp(three, kFenceLimit, kLongestFence);
+}
+
+// Reads and drops what arrives until no reply is owed, or until the limit.
+// A terminal that has gone away ends it at once.
+// A terminal that let the first query go unanswered for a whole limit is
+// not waited for again unless a fence went out: the keys typed meanwhile are
+// plain ones, for the shell.
+void KeyboardSession::leave(bool forGood, TtyKeyboard& keys) {
+  const std::string fence = protocol_.leave(forGood);
+  send(fence);
+  if (fence.empty() && silent_) return;
+  const Clock::time_point end = Clock::now() + fenceLimit();
+  while (protocol_.owesReply()) {
+    if (!keys.readableBy(end)) break;
+    if (keys.takeByte() != 1 && errno != EINTR) break;
+  }
+  silent_ = !roundTrip_ && protocol_.owesReply();
+}
+
+// A terminal that never answered the first query is not waited for: reading
+// on for it would take the key that ends the wait.
 bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline end) {
+  if (!roundTrip_) return true;
   const size_t before = keys.keysHeld();
   while (protocol_.owesReply()) {
     if (end && Clock::now() >= *end) return false;

@@ -7,6 +7,7 @@
 // keyboard it is given, which hands every reply back to take().
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,15 +28,19 @@ class KeyboardSession {
   explicit KeyboardSession(Terminal& terminal) : terminal_(terminal), fd_(terminal.fd()) {}
 
   // Sends the keyboard protocol's query; the flags are pushed when the
-  // answer shows the terminal has the protocol.
-  void ask() { send(protocol_.query()); }
+  // answer shows the terminal has the protocol. The time its device
+  // attributes take to come back sets the fence's limit.
+  void ask();
   // A reply the keyboard has read: the push follows the answer that asks
   // for it.
-  void take(TerminalReply reply) { send(protocol_.take(reply)); }
+  void take(TerminalReply reply);
   // Pops the flags and sends the fence, then reads and drops, through
   // `keys`, what arrives up to every reply still owed, for at most
-  // kFenceLimit. For good, or until comeBack() (a stop).
+  // fenceLimit(). For good, or until comeBack() (a stop).
   void leave(bool forGood, TtyKeyboard& keys);
+  // For a stop: the pop alone, no fence and no reading.
+  void leaveForStop() { send(protocol_.leaveForStop()); }
+  bool pushed() const { return protocol_.pushed(); }
   // After a stop: the flags pushed again where the terminal has them.
   void comeBack() { send(protocol_.comeBack()); }
   // Whether the terminal still owes a reply.
@@ -43,7 +48,8 @@ class KeyboardSession {
   // The final wait while a reply is still owed past the fence's limit (a
   // slow link): the terminal is read on through `keys` and the reply dropped
   // when it comes; a key pressed meanwhile ends the wait, since it cannot be
-  // left queued. True when the reply came first, false at the key or `end`.
+  // left queued. True when the reply came first, or when the terminal never
+  // answered the first query; false at the key or `end`.
   bool waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline end);
 
   void useKeypadMode(KeypadMode mode) { keypad_ = std::move(mode); }
@@ -51,7 +57,14 @@ class KeyboardSession {
   void leaveKeypadMode(bool forGood) { write(keypad_.leave(forGood)); }
   void comeBackToKeypadMode() { write(keypad_.comeBack()); }
 
+  // How long the fence waits for its answer: three times the round trip of
+  // the first query, within kFenceLimit and kLongestFence; kFenceLimit where
+  // the query has not been answered.
+  std::chrono::milliseconds fenceLimit() const { return fenceLimitFor(roundTrip_); }
+  static std::chrono::milliseconds fenceLimitFor(std::optional<std::chrono::nanoseconds> trip);
+
   static constexpr std::chrono::milliseconds kFenceLimit{300};
+  static constexpr std::chrono::milliseconds kLongestFence{2000};
 
  private:
   void send(const std::string& bytes);
@@ -60,6 +73,9 @@ class KeyboardSession {
   Terminal& terminal_;
   int fd_;
   KeyboardProtocol protocol_;
+  std::chrono::steady_clock::time_point askedAt_;
+  std::optional<std::chrono::nanoseconds> roundTrip_;  // of the first query, once answered
+  bool silent_ = false;  // the first query went unanswered through a whole fence
   KeypadMode keypad_;
 };
 

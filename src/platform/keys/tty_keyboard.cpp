@@ -88,6 +88,15 @@ bool TtyKeyboard::readableBy(Waiter::Clock::time_point end) {
 }
 
 // Reads what is queued now, taking the replies in it.
+void TtyKeyboard::leaveProtocolForStop(bool foreground) {
+  const bool pushed = session_.pushed();
+  session_.leaveForStop();
+  if (!foreground || (!pushed && !session_.owesReply())) return;
+  const std::size_t held = keys_.size();
+  dropQueued();
+  if (pushed) keys_.resize(held);
+}
+
 void TtyKeyboard::dropQueued() {
   for (int queued = queuedBytes(); queued > 0; --queued) {
     if (takeByte() != 1) return;

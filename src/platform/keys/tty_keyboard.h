@@ -62,6 +62,11 @@ class TtyKeyboard : public console::KeySource {
   void askForProtocol() { session_.ask(); }
   void leaveProtocol(bool forGood) { session_.leave(forGood, *this); }
   void comeBackToProtocol() { session_.comeBack(); }
+  // For a stop: the flags popped with no fence. While the program still
+  // holds the terminal's foreground (`foreground`) the bytes already queued
+  // are read at once and what the protocol's forms gave is dropped; without
+  // the foreground nothing is read, since a read would stop the program.
+  void leaveProtocolForStop(bool foreground);
   void useKeypadMode(KeypadMode mode) { session_.useKeypadMode(std::move(mode)); }
   void enterKeypadMode() { session_.enterKeypadMode(); }
   // For good, or until comeBackToKeypadMode() (a stop).

@@ -87,6 +87,10 @@ Terminal::~Terminal() {
   ::close(fd_);
 }
 
+bool Terminal::holdsForeground() const {
+  return ::tcgetpgrp(fd_) == ::getpgrp();
+}
+
 std::optional<TerminalSize> Terminal::size() const {
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {

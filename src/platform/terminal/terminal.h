@@ -44,6 +44,8 @@ class Terminal {
   int fd() const { return fd_; }
   // Whether `fd` is this terminal.
   bool isThisTerminal(int fd) const { return sameTerminal(fd, fd_); }
+  // Whether this process's group is the terminal's foreground group.
+  bool holdsForeground() const;
   // The size the terminal reports now; nothing when it reports none.
   std::optional<TerminalSize> size() const;
 
