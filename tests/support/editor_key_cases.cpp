@@ -49,7 +49,7 @@ std::vector<EditorKeyCase> makeCases() {
       {"Ctrl-Home beeps", {"123", K::ctrlHome, "4"}, "1234", 4, 1},
       {"Delete under the cursor", {"12345", K::home, K::del}, "2345", 0, 0},
       {"Delete at the end does nothing", {"12", K::del, "3"}, "123", 3, 0},
-      {"Insert puts before the cursor", {"1234", K::home, K::insert, "9"}, "91234", 1, 0},
+      {"Insert puts before the cursor", {"1234", K::home, K::insert, "9"}, "91234", 1, 0, true},
       {"Insert again is overwrite", {"1234", K::home, K::insert, K::insert, "9"}, "9234", 1, 0},
       {"Home ends insert mode", {"1234", K::left, K::insert, "5", K::home, "9"}, "92354", 1, 0},
       {"Backspace deletes before the cursor", {"123", K::backspace}, "12", 2, 0},
@@ -75,10 +75,11 @@ std::vector<EditorKeyCase> makeCases() {
        "123",
        3,
        0},
+      // The operators first: xdotool leaves Num Lock on after a digit.
       {"The keypad types its characters",
-       {K::keypad1, K::keypad2, K::keypadDecimal, K::keypadAdd, K::keypadSubtract,
-        K::keypadMultiply, K::keypadDivide, K::keypad3},
-       "12.+-*/3",
+       {K::keypadSubtract, K::keypadMultiply, K::keypadDivide, K::keypad1, K::keypad2,
+        K::keypadDecimal, K::keypadAdd, K::keypad3},
+       "-*/12.+3",
        8,
        0},
       {"A guess typed on the keypad and ended with its Enter",
@@ -86,6 +87,7 @@ std::vector<EditorKeyCase> makeCases() {
        "1123",
        4,
        0,
+       false,
        true},
   };
 }
@@ -95,6 +97,72 @@ std::vector<EditorKeyCase> makeCases() {
 const std::vector<EditorKeyCase>& editorKeyCases() {
   static const std::vector<EditorKeyCase> cases = makeCases();
   return cases;
+}
+
+std::string xKeysym(EditorKey key) {
+  switch (key) {
+    case K::left:
+      return "Left";
+    case K::right:
+      return "Right";
+    case K::up:
+      return "Up";
+    case K::down:
+      return "Down";
+    case K::home:
+      return "Home";
+    case K::end:
+      return "End";
+    case K::ctrlLeft:
+      return "ctrl+Left";
+    case K::ctrlRight:
+      return "ctrl+Right";
+    case K::ctrlHome:
+      return "ctrl+Home";
+    case K::ctrlEnd:
+      return "ctrl+End";
+    case K::del:
+      return "Delete";
+    case K::insert:
+      return "Insert";
+    case K::backspace:
+      return "BackSpace";
+    case K::esc:
+      return "Escape";
+    case K::tab:
+      return "Tab";
+    case K::pageUp:
+      return "Prior";
+    case K::pageDown:
+      return "Next";
+    case K::ctrlPageDown:
+      return "ctrl+Next";
+    case K::f1:
+      return "F1";
+    case K::f5:
+      return "F5";
+    case K::f12:
+      return "F12";
+    case K::keypad1:
+      return "KP_1";
+    case K::keypad2:
+      return "KP_2";
+    case K::keypad3:
+      return "KP_3";
+    case K::keypadDecimal:
+      return "KP_Decimal";
+    case K::keypadAdd:
+      return "KP_Add";
+    case K::keypadSubtract:
+      return "KP_Subtract";
+    case K::keypadMultiply:
+      return "KP_Multiply";
+    case K::keypadDivide:
+      return "KP_Divide";
+    case K::keypadEnter:
+      return "KP_Enter";
+  }
+  return "";
 }
 
 bool isScoreLine(const std::string& row) {

@@ -55,9 +55,10 @@ using EditorStep = std::variant<std::string, EditorKey>;
 struct EditorKeyCase {
   const char* name;
   std::vector<EditorStep> steps;
-  std::string line;  // the line after the steps, trailing blanks cut
-  int index;         // the cursor's index in the line
-  int bells;         // the bells the steps rang
+  std::string line;     // the line after the steps, trailing blanks cut
+  int index;            // the cursor's index in the line
+  int bells;            // the bells the steps rang
+  bool insert = false;  // insert mode is on after the steps
   // The steps end the line with an Enter: the line stays on its row and
   // the score of the guess is on the next.
   bool scored = false;
@@ -65,6 +66,10 @@ struct EditorKeyCase {
 
 // Every case; the one that ends with a guess comes last.
 const std::vector<EditorKeyCase>& editorKeyCases();
+
+// The key's X keysym, as xdotool presses it ("ctrl+Left"). For the keypad's
+// digits, KP_Decimal and KP_Add xdotool turns Num Lock on, and it stays on.
+std::string xKeysym(EditorKey key);
 
 // Whether the row is a score line as the screen shows it.
 bool isScoreLine(const std::string& row);
