@@ -57,11 +57,17 @@ fuzz:
 	@$(CMAKE) --build build-fuzz -j $(JOBS)
 	@sh fuzz/run.sh build-fuzz $(FUZZ_ARGS)
 
+# The stream rows compare the game as `make` builds it and the Release build
+# with their floors; PGO=1 adds a build with profile-guided optimisation.
+PGO ?=
 bench:
 	@$(NEED) bench
 	@$(CMAKE) -S . -B build-bench $(STATIC) -DBC_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(CMAKE) --build build-bench -j $(JOBS)
-	@sh bench/run.sh build-bench
+	@$(CMAKE) -S . -B build-bench-default >/dev/null
+	@$(CMAKE) --build build-bench-default --target bulls-and-cows -j $(JOBS)
+	@if [ -n "$(PGO)" ]; then JOBS=$(JOBS) sh bench/pgo.sh build-bench-pgo; fi
+	@sh bench/run.sh build-bench build-bench-default $(if $(PGO),build-bench-pgo)
 
 # Stripped, as a user installs it; a packager's own `cmake --install` keeps
 # the symbols for its debug package.
@@ -81,7 +87,7 @@ uninstall:
 	done <"$(MANIFEST)"
 
 clean:
-	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench
+	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench build-bench-default build-bench-pgo
 
 help:
 	@echo "make             build the game as $(BUILD)/bulls-and-cows"
@@ -89,7 +95,7 @@ help:
 	@echo "make test        build and run every test"
 	@echo "make sanitize    the tests with the address and undefined-behaviour sanitizers (clang)"
 	@echo "make fuzz        build the fuzz targets and run each for FUZZ_SECONDS (120)"
-	@echo "make bench       the benchmarks, in release mode"
+	@echo "make bench       the benchmarks: the default and the Release build (PGO=1 adds one)"
 	@echo "make install     install, stripped, under DESTDIR and PREFIX ($(PREFIX))"
 	@echo "make uninstall   remove what the install manifest lists, under DESTDIR"
 	@echo "make clean       remove every build folder"

@@ -3,13 +3,23 @@
 Prints a table of measurements, the ratio to the floor where there is one,
 and the goal, with "met" or "NOT MET" on every row that has a goal.
 
-The stream rows feed the game through a file and a pipe. The terminal rows
-start the game, and the floor program terminal_floor, each in its own session
-on a pseudo-terminal of 80 x 25 that is its controlling terminal, with
-TERM=xterm-256color and LANG=C.UTF-8; this script plays the terminal."""
+Arguments: the Release build folder, which holds the floors; the folder of
+the default build, as `make` builds it; and, when given, a folder with a
+game built with profile-guided optimisation.
+
+The stream rows feed the game through a file. Their time ratio is the median
+of interleaved pairs (game, then floor), with the ratio of the best times
+beside it; where valgrind is installed, callgrind counts the instructions a
+line, from the difference between a short and a long run so that start-up
+drops out. The terminal rows start the game, and the floor program
+terminal_floor, each in its own session on a pseudo-terminal of 80 x 25 that
+is its controlling terminal, with TERM=xterm-256color and LANG=C.UTF-8; this
+script plays the terminal."""
 import fcntl
 import os
+import re
 import select
+import shutil
 import signal
 import statistics
 import struct
@@ -21,6 +31,8 @@ import time
 
 BUILD = sys.argv[1]
 GAME = os.path.join(BUILD, "bulls-and-cows")
+DEFAULT_GAME = os.path.join(sys.argv[2], "bulls-and-cows") if len(sys.argv) > 2 else None
+PGO_GAME = os.path.join(sys.argv[3], "bulls-and-cows") if len(sys.argv) > 3 else None
 FLOOR = os.path.join(BUILD, "bench", "stream_floor")
 TERMINAL_FLOOR = os.path.join(BUILD, "bench", "terminal_floor")
 
@@ -105,23 +117,95 @@ def best_of_both(times, game, floor, data):
     return best[0], outputs[0], best[1], outputs[1]
 
 
-def stream_throughput():
+PAIRS = 21  # interleaved pairs behind each time ratio
+
+
+def interleaved(pairs, first, second):
+    """Runs the two (command, data) in turn; gives the median of the pairs'
+    time ratios, the ratio of the best times, the best time of the first and
+    the last output of each."""
+    ratios, best = [], [None, None]
+    outputs = [b"", b""]
+    for _ in range(pairs):
+        seconds = []
+        for i, (command, data) in enumerate((first, second)):
+            took, outputs[i] = run(command, data)
+            seconds.append(took)
+            best[i] = took if best[i] is None else min(best[i], took)
+        ratios.append(seconds[0] / seconds[1])
+    return statistics.median(ratios), best[0] / best[1], best[0], outputs
+
+
+def instructions(command, data):
+    """Instructions the command executes on the input, counted by callgrind."""
+    with tempfile.TemporaryFile() as source:
+        source.write(data)
+        source.seek(0)
+        report = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
+                                + command, stdin=source, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, start_new_session=True)
+    found = re.search(rb"Collected : (\d+)", report.stderr)
+    if not found:
+        raise RuntimeError(f"no count from callgrind: {report.stderr[-300:]!r}")
+    return int(found.group(1))
+
+
+def instructions_a_line(command, make_input, short=20_000, long=200_000):
+    """Instructions a line: the difference between runs of `long` and `short`
+    lines, so that start-up and exit drop out. None without valgrind."""
+    if shutil.which("valgrind") is None:
+        return None
+    extra = instructions(command, make_input(long)) - instructions(command, make_input(short))
+    return extra / (long - short)
+
+
+def per_line(count):
+    return "no valgrind" if count is None else f"{count:,.0f} instr/line"
+
+
+def floor_files(folder):
+    paths = []
+    for name, content in (("opening", OPENING), ("refusal", REFUSAL), ("give_up", GIVE_UP)):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        paths.append(path)
+    return paths
+
+
+def stream_throughput(label, game, goal):
+    """Refused lines through the game beside the floor writing the same
+    bytes. A goal row when `goal` is set, else a row for information."""
     lines = 200_000
     data = refused_guesses(lines)
     with tempfile.TemporaryDirectory() as folder:
-        paths = []
-        for name, content in (("opening", OPENING), ("refusal", REFUSAL), ("give_up", GIVE_UP)):
-            path = os.path.join(folder, name)
-            with open(path, "wb") as f:
-                f.write(content)
-            paths.append(path)
-        game_time, game_out, floor_time, floor_out = best_of_both(7, [GAME], [FLOOR] + paths, data)
+        floor = [FLOOR] + floor_files(folder)
+        median, best, game_time, (game_out, floor_out) = interleaved(
+            PAIRS, ([game], data), (floor, data))
+        floor_count = instructions_a_line(floor, refused_guesses)
+    game_count = instructions_a_line([game], refused_guesses)
     same_bytes = without_restarts(game_out) == floor_out
     same = "same bytes" if same_bytes else "OUTPUT DIFFERS"
-    ratio = game_time / floor_time
-    goal_row("stream: 200,000 refused lines", f"{lines / game_time:,.0f} lines/s",
-             f"{ratio:.2f} x floor ({same})", "<= 2 x floor",
-             ratio <= 2 and same_bytes)
+    measured = f"{per_line(game_count)}, {lines / game_time:,.0f} lines/s"
+    ratio = (f"{median:.2f} x floor, median of {PAIRS} (best {best:.2f}; floor "
+             f"{per_line(floor_count)}; {same})")
+    what = f"stream, {label}: 200,000 refused lines"
+    if goal:
+        goal_row(what, measured, ratio, "<= 2 x floor (aim 1.5 x)", median <= 2 and same_bytes)
+    else:
+        info_row(what, measured, ratio, "opt-in, no goal")
+
+
+def long_line(game):
+    """One long line beside the same bytes in short lines: the long one is
+    taken in groups of 16, which must cost no more than whole lines do."""
+    lines = 200_000
+    short = refused_guesses(lines)
+    long = b"1" * (len(short) - 5) + b"\r\n0\r\n"
+    median, best, long_time, _ = interleaved(PAIRS, ([game], long), ([game], short))
+    goal_row(f"long line: {len(long) - 5:,} bytes", f"{long_time * 1000:.1f} ms",
+             f"{median:.2f} x the same bytes in short lines, median of {PAIRS} (best {best:.2f})",
+             "<= 2 x", median <= 2)
 
 
 def stream_startup():
@@ -129,13 +213,8 @@ def stream_startup():
     the program, beside the floor writing the same bytes and exiting."""
     data = refused_guesses(0)
     with tempfile.TemporaryDirectory() as folder:
-        paths = []
-        for name, content in (("opening", OPENING), ("refusal", REFUSAL), ("give_up", GIVE_UP)):
-            paths.append(os.path.join(folder, name))
-            with open(paths[-1], "wb") as f:
-                f.write(content)
-        game_time, game_out, floor_time, floor_out = best_of_both(100, [GAME], [FLOOR] + paths,
-                                                                  data)
+        game_time, game_out, floor_time, floor_out = best_of_both(
+            100, [GAME], [FLOOR] + floor_files(folder), data)
     same = without_restarts(game_out) == floor_out
     ratio = game_time / floor_time
     goal_row("start-up: a game given up at once, best of 100", f"{game_time * 1000:.2f} ms",
@@ -447,7 +526,12 @@ def print_table():
 
 def main():
     try:
-        stream_throughput()
+        if DEFAULT_GAME:
+            stream_throughput("default build", DEFAULT_GAME, True)
+        stream_throughput("Release build", GAME, True)
+        if PGO_GAME:
+            stream_throughput("Release build with PGO", PGO_GAME, False)
+        long_line(DEFAULT_GAME or GAME)
         stream_startup()
         stream_memory()
         terminal_rows()

@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
   platform::Machine machine(codeset);
   if (!machine.refusal().empty()) return machine.refuse();
   const program::ProgramEnd end = program::startProgram(machine.devices(), {machine.no87()});
-  return machine.finish(end.exitStatus, end.cursorRow, end.cursorColumn);
+  return machine.finish(end.exitStatus, end.cursorRow, end.cursorColumn, end.hungUp);
 }

@@ -1,88 +1,19 @@
 #pragma once
 // What the console needs from the machine. The platform layer implements
-// these for Linux; tests put in-memory fakes in their place.
+// these for Linux; tests put in-memory fakes in their place. Standard output
+// is console/output/byte_output.h.
 
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "console/keys/key_event.h"
+#include "console/output/byte_output.h"
 #include "console/output/screen.h"
 #include "values/time_of_day.h"
 
 namespace console {
-
-// What standard output asks while a write waits for room (a full pipe nobody
-// reads) and keys are typed on the console keyboard meanwhile.
-class KeysMeanwhile {
- public:
-  virtual ~KeysMeanwhile() = default;
-  // Takes the keys typed so far, keeping them for their readers; true when
-  // the write is to be given up for them.
-  virtual bool takeKeys() = 0;
-};
-
-// Standard output as a byte stream. Writes are buffered until flush(); a
-// failed write is ignored and output goes on.
-//
-// An output with a buffer lends write() the room left in it, so that the
-// many short writes of a line (a prompt, an echo, a line end) are each a
-// copy in place; only the bytes that find no room go to take().
-class ByteOutput {
- public:
-  virtual ~ByteOutput() = default;
-  void write(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(end_ - next_)) return take(bytes);
-    copyInPlace(bytes.data(), bytes.size());
-    next_ += bytes.size();
-  }
-  virtual void flush() = 0;
-  // Asks `keys` whenever keys are typed while a write waits for room; when
-  // it answers true the write is given up, and the output still waiting and
-  // every later byte are dropped. Null: keys are left alone.
-  virtual void askWhileWaiting(KeysMeanwhile* keys) { static_cast<void>(keys); }
-
- protected:
-  // The bytes of a write that found no room in place.
-  virtual void take(std::string_view bytes) = 0;
-  // Lends write() the room from `next` up to `end`; none when both are null.
-  void lendRoom(char* next, char* end) {
-    next_ = next;
-    end_ = end;
-  }
-  // Where the next byte written in place goes.
-  char* nextInPlace() const { return next_; }
-
- private:
-  // Most writes are a few bytes: up to 16 are copied as two overlapping
-  // words, without a call.
-  void copyInPlace(const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) return copyTwo<std::uint64_t>(from, n);
-    if (n >= 4 && n < 8) return copyTwo<std::uint32_t>(from, n);
-    if (n > 0 && n < 4) {
-      next_[0] = from[0];
-      next_[n / 2] = from[n / 2];
-      next_[n - 1] = from[n - 1];
-      return;
-    }
-    if (n > 0) std::memcpy(next_, from, n);
-  }
-  template <typename Word>
-  void copyTwo(const char* from, std::size_t n) {
-    Word first;
-    Word last;
-    std::memcpy(&first, from, sizeof(Word));
-    std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
-    std::memcpy(next_, &first, sizeof(Word));
-    std::memcpy(next_ + n - sizeof(Word), &last, sizeof(Word));
-  }
-
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-};
 
 // Standard input read as raw bytes, when it is redirected.
 class ByteInput {

@@ -22,6 +22,7 @@ enum class WayOutKind {
   end,         // the normal end, exit status 0
   breakKey,    // Ctrl-C or Ctrl-Break read by the line editor
   fatalError,  // a service failed: report `error` at `site`, exit status 255
+  hangUp,      // the terminal has gone away: nothing more is shown, read or written
 };
 
 struct WayOut {

@@ -82,10 +82,14 @@ void Machine::beforeWait() {
   session_.beforeWait();
 }
 
-int Machine::finish(int exitStatus, int row, int column) {
+int Machine::finish(int exitStatus, int row, int column, bool hungUp) {
+  if (hungUp) session_.hangUp();
   parts_->streams.finish();
   parts_->waiter.takeSignals();
   session_.finish(row, column);
+  // From the last frame on, signals wait until the terminal is back and
+  // the printer done: they take their default action when the watch ends.
+  parts_->waiter.serveSignals(nullptr);
   session_.restore();
   parts_->printer.finish();
   return exitStatus;

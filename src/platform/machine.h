@@ -9,7 +9,7 @@
 //   platform::Machine machine(codeset);
 //   if (!machine.refusal().empty()) return machine.refuse();
 //   const auto end = program::startProgram(machine.devices(), {machine.no87()});
-//   return machine.finish(end.exitStatus, end.cursorRow, end.cursorColumn);
+//   return machine.finish(end.exitStatus, end.cursorRow, end.cursorColumn, end.hungUp);
 
 #include <memory>
 #include <optional>
@@ -44,8 +44,9 @@ class Machine {
 
   // The end of the run: the stream output written out, the last frame with
   // the cursor at the console position (row, column), the terminal put back,
-  // the printer given its time. Gives `exitStatus` back.
-  int finish(int exitStatus, int row, int column);
+  // the printer given its time. Gives `exitStatus` back. After a hang-up
+  // (`hungUp`) nothing more is written: the process ends as SIGHUP ends it.
+  int finish(int exitStatus, int row, int column, bool hungUp);
 
  private:
   struct Parts;  // everything built after the terminal's opening, in order

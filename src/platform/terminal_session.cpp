@@ -40,21 +40,18 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   terminal_->enterRawMode();
   renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, waiter);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
-  renderer_->setHangUpHandler([this] { hangUp(); });
   // The crash restore puts the normal keypad back too: rmkx is harmless
   // where the mode was never turned on.
   terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
   pushExitSequence();
 
-  keyboard_ = std::make_unique<TtyKeyboard>(terminal_->fd(), waiter, *codeset_, caps_.keys);
+  keyboard_ = std::make_unique<TtyKeyboard>(*terminal_, waiter, *codeset_, caps_.keys);
   waiter.setTerminal(terminal_->fd());
-  keyboard_->setProtocolChanged([this](bool pushed) { terminal_->setKeyboardPushed(pushed); });
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
   keyboard_->useKeypadMode(KeypadMode(caps_.keypadOn, caps_.keypadOff));
   keypadDue_ = inputIsConsole_;
-  keyboard_->setHangUpHandler([this] { hangUp(); });
 }
 
 // A resize that came while output was written is taken first, so the frame
@@ -64,13 +61,13 @@ void TerminalSession::beforeWait() {
   takeResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
-  renderer_->present();
+  if (!renderer_->presentFrame()) hangUp();
 }
 
 void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
   takeResize();
-  renderer_->finish(row, column);
+  if (!renderer_->finish(row, column)) hangUp();
   finished_ = true;
 }
 
@@ -107,7 +104,7 @@ void TerminalSession::resume() {
   suspended_ = false;
   if (!renderer_) return;
   takeResize();
-  renderer_->repaintAll();
+  if (!renderer_->repaintAll()) hangUp();
 }
 
 // Runs before the settings come back, so the sequence goes out raw.
@@ -146,7 +143,7 @@ void TerminalSession::pushKeypadUndo() {
 void TerminalSession::takeResize() {
   if (!std::exchange(resized_, false)) return;
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
-  renderer_->repaintAll();
+  if (!renderer_->repaintAll()) hangUp();
 }
 
 void TerminalSession::hangUp() {

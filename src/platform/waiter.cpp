@@ -151,10 +151,14 @@ std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool
 // other descriptor of the set is disarmed, so that it cannot end this wait.
 void Waiter::armRest(std::span<const Watch> watches, bool keys) {
   if (signalFd() >= 0) arm(signalFd(), serving_ ? kDisarmed : EPOLLIN);
-  for (const Entry& entry : entries_) {
+  for (Entry& entry : entries_) {
     if (entry.refused || entry.events == kDisarmed || entry.fd == signalFd()) continue;
     if (watchOf(watches, entry.fd) != nullptr || (keys && entry.fd == terminal_)) continue;
-    arm(entry.fd, kDisarmed);
+    epoll_event event{};
+    event.events = kDisarmed;
+    event.data.fd = entry.fd;
+    ::epoll_ctl(set_, EPOLL_CTL_MOD, entry.fd, &event);
+    entry.events = kDisarmed;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "program/program.h"
 
+#include <optional>
+
 #include "console/console.h"
 #include "console/console_input.h"
 #include "game/game_flow.h"
@@ -31,6 +33,14 @@ int takeWayOut(const console::WayOut& way, WaysOut& exits) {
   }
 }
 
+// The way out taken, up to the last output, which goes while keys may still
+// give its write up.
+ProgramEnd leave(const console::WayOut& way, WaysOut& exits, console::Console& console) {
+  const int status = takeWayOut(way, exits);
+  console.devices().output->flush();
+  return {status, console.state().cursorRow, console.state().cursorColumn};
+}
+
 }  // namespace
 
 ProgramEnd startProgram(const console::Devices& devices, const Environment& environment) {
@@ -41,16 +51,17 @@ ProgramEnd startProgram(const console::Devices& devices, const Environment& envi
   services::Services services(console, input, random);
   ProgramState state;
   WaysOut exits(console, input.keyboard(), state);
+  // A hang-up can come on the way out too (the hold's key, the last
+  // output), so that is taken inside the one catch as well.
+  std::optional<console::WayOut> leaving;
   for (;;) {
-    game::GameState game;  // every variable of the game cleared
     try {
+      if (leaving) return leave(*leaving, exits, console);
+      game::GameState game;  // every variable of the game cleared
       game::playGame(services, game);
     } catch (const console::WayOut& way) {
-      if (way.kind == console::WayOutKind::restart) continue;
-      const int status = takeWayOut(way, exits);
-      // The last output goes while keys may still give its write up.
-      devices.output->flush();
-      return {status, console.state().cursorRow, console.state().cursorColumn};
+      if (way.kind == console::WayOutKind::hangUp) return {.hungUp = true};
+      if (way.kind != console::WayOutKind::restart) leaving = way;
     }
   }
 }

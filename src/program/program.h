@@ -21,11 +21,13 @@ struct Environment {
 };
 
 // How a run ended: the exit status and the console position, where the
-// terminal's cursor is to be left.
+// terminal's cursor is to be left; or the terminal has hung up, and the
+// process is to end as its hang-up signal ends it.
 struct ProgramEnd {
   int exitStatus = 0;
   int cursorRow = 1;
   int cursorColumn = 1;
+  bool hungUp = false;
 };
 
 // Runs the program on the machine given, from its start to its end. The

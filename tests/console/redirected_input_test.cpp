@@ -49,6 +49,31 @@ TEST(LineEndFilter, CrLfAndLfAreOneLineEnd) {
   }
 }
 
+// The line end is searched for eight bytes at a time: it is found at every
+// place in a word and across words, and bytes that differ from 10 and 13
+// only in their high bit, or are neighbours of them, are no line end.
+TEST(LineEndFilter, FindsTheFirstLineEndWherever) {
+  const std::string other(
+      "\x8a\x8d\x0b\x0c\x09\x0e\xff\x00\x8a\x8d\x8a\x8d\x0b\x0c\x00\xff"
+      "\x8a\x8d\x0b\x0c\x09\x0e\xff\x00",
+      24);
+  for (std::size_t at = 0; at < other.size(); ++at) {
+    for (const char end : {'\r', '\n'}) {
+      SCOPED_TRACE(testing::Message() << "line end " << int(end) << " at " << at);
+      support::FakeInput source(other.substr(0, at) + end + "\r" + other);
+      console::LineEndFilter filter(source);
+      const std::optional<std::string_view> line = filter.lineWaiting();
+      ASSERT_TRUE(line.has_value());
+      EXPECT_EQ(*line, other.substr(0, at));
+      EXPECT_EQ(filter.bytesWaiting(), other.substr(0, at));
+    }
+  }
+  support::FakeInput none(other + other);
+  console::LineEndFilter filter(none);
+  EXPECT_FALSE(filter.lineWaiting().has_value());
+  EXPECT_EQ(filter.bytesWaiting(), other + other);
+}
+
 // Standard input redirected, output on the screen.
 struct StreamRig {
   explicit StreamRig(std::string bytes, bool outputIsStream = false)

@@ -135,7 +135,7 @@ TEST(Machine, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
     d.display->present();
     const console::KeyEvent typed = d.keys->readKey();
     d.screen->cursor().visible = false;
-    machine.finish(0, 2, 1);
+    machine.finish(0, 2, 1, false);
     return std::string(1, static_cast<char>(typed.code));
   });
   user.join();
@@ -203,7 +203,7 @@ TEST(Machine, EveryWayOutPutsBackTheTerminalAndTheSignalMask) {
           {
             platform::Machine machine(std::nullopt);
             during = facts();
-            if (c.way == Way::finish) machine.finish(0, 1, 1);
+            if (c.way == Way::finish) machine.finish(0, 1, 1, false);
             if (c.way == Way::signal) {
               ::raise(SIGTERM);
               machine.devices().keys->readKey();

@@ -68,10 +68,12 @@ class LifecycleTmux : public testing::Test {
     return pane_->waitFor([&](const PaneRows& r) { return hasRowEndingWith(r, row); });
   }
 
+  // The settings are read once `after` is written: `before` was written
+  // whole by then, since the shell writes it before it starts the game.
   void expectSettingsAsBefore() {
+    pane_->waitFor([&](const PaneRows&) { return !support::fileText(path("after")).empty(); });
     const std::string before = support::fileText(path("before"));
     EXPECT_FALSE(before.empty());
-    pane_->waitFor([&](const PaneRows&) { return !support::fileText(path("after")).empty(); });
     EXPECT_EQ(support::fileText(path("after")), before) << "stty -g before and after";
   }
 
@@ -407,13 +409,17 @@ TEST_F(LifecycleTmux, ATerminalThatCannotMoveTheCursorIsRefused) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.streams);
+    // Each case writes its status into a file of its own, so that the
+    // screen's status line of the case before is never taken for it.
     ::unlink(path("after").c_str());
+    ::unlink(path("status").c_str());
     pane_->type("clear; cd " + pane_->dir() + "; stty -g >before; TERM=dumb " +
-                support::gameBinary() + c.streams + " 2>err; echo status=$?; stty -g >after");
+                support::gameBinary() + c.streams +
+                " 2>err; echo status=$? >status; stty -g >after");
     pane_->press("Enter");
-    waitForStatus(c.status);
-    EXPECT_EQ(support::fileText(path("err")), c.refused ? refusal : "");
     expectSettingsAsBefore();
+    EXPECT_EQ(support::fileText(path("status")), "status=" + std::to_string(c.status) + "\n");
+    EXPECT_EQ(support::fileText(path("err")), c.refused ? refusal : "");
   }
 }
 

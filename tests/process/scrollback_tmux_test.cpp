@@ -90,9 +90,9 @@ class ScrollbackTmux : public testing::Test {
 
   // The whole game as it should read: the opening, each guess with its score
   // and a blank row, then `last`, then row 25.
-  static Lines wholeGame(const std::string& score, const Lines& last) {
+  static Lines wholeGame(const std::string& score, const Lines& last, int guesses = kGuesses) {
     Lines out = {kBanner, "", kRules, ""};
-    for (int i = 0; i < kGuesses; ++i) out.insert(out.end(), {"? " + kGuess, score, ""});
+    for (int i = 0; i < guesses; ++i) out.insert(out.end(), {"? " + kGuess, score, ""});
     out.insert(out.end(), last.begin(), last.end());
     out.push_back("");
     return out;
@@ -109,8 +109,8 @@ class ScrollbackTmux : public testing::Test {
 
   // The history is the whole game, once and in order, and the pane's rows
   // are its last 25 lines.
-  void expectWholeGame(const Lines& seen, const Lines& last) const {
-    const Lines expected = wholeGame(firstScore(seen), last);
+  void expectWholeGame(const Lines& seen, const Lines& last, int guesses = kGuesses) const {
+    const Lines expected = wholeGame(firstScore(seen), last, guesses);
     EXPECT_EQ(seen, expected) << numbered(seen);
     const support::PaneRows rows = pane_->rows();
     const Lines tail(expected.end() - 25, expected.end());
@@ -166,6 +166,35 @@ TEST_F(ScrollbackTmux, AStopAndAContinueDoubleNothing) {
   std::this_thread::sleep_for(milliseconds(200));  // the repaint
   pane_->type(guesses(kGuesses - 10));
   expectWholeGame(waitForGuesses(kGuesses, {"?"}), {"?"});
+}
+
+// The pane's height changed and back while the game waits at its prompt:
+// tmux pushes rows into its history and pulls them back, and the game's
+// repaints follow, so the history still holds the game once; while the pane
+// is smaller, the prompt and the cursor stay on it.
+TEST_F(ScrollbackTmux, AChangeOfHeightAndBackKeepsTheHistoryWhole) {
+  constexpr int kTyped = 12;
+  for (const int rows : {22, 30, 2}) {
+    SCOPED_TRACE(rows);
+    pane_.emplace();
+    startGame();
+    pane_->type(guesses(kTyped));
+    waitForGuesses(kTyped, {"?"});
+    pane_->tmux({"resize-window", "-t", "test:main", "-y", std::to_string(rows)});
+    std::this_thread::sleep_for(milliseconds(300));  // the repaint
+    std::stringstream shown(pane_->tmux({"capture-pane", "-p", "-t", "test:main"}));
+    Lines screen;
+    for (std::string line; std::getline(shown, line);) screen.push_back(line);
+    while (!screen.empty() && screen.back().empty()) screen.pop_back();
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), "?") << numbered(screen);
+    const support::PaneCursor cursor = pane_->cursor();
+    EXPECT_TRUE(cursor.visible);
+    EXPECT_EQ(cursor.at.row, static_cast<int>(screen.size())) << "the cursor on the prompt's row";
+    pane_->tmux({"resize-window", "-t", "test:main", "-y", "25"});
+    std::this_thread::sleep_for(milliseconds(300));
+    expectWholeGame(history(), {"?"}, kTyped);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ const char kStart[] = "\x1bP@kitty-cmd";
 const char kEnd[] = "\x1b\\";
 // The version of the protocol this client speaks; kitty refuses a newer one.
 const char kGetText[] = R"({"cmd":"get-text","version":[0,26,0]})";
+const char kGetAllText[] = R"({"cmd":"get-text","version":[0,26,0],"payload":{"extent":"all"}})";
 
 int connectTo(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -150,10 +151,10 @@ size_t valueOf(const std::string& json, const std::string& name) {
 }  // namespace
 
 std::optional<std::string> kittyScreenText(const std::string& socket,
-                                           std::chrono::milliseconds limit) {
+                                           std::chrono::milliseconds limit, bool withHistory) {
   const int fd = connectTo(socket);
   if (fd < 0) return std::nullopt;
-  const std::string command = std::string(kStart) + kGetText + kEnd;
+  const std::string command = std::string(kStart) + (withHistory ? kGetAllText : kGetText) + kEnd;
   const bool sent =
       ::write(fd, command.data(), command.size()) == static_cast<ssize_t>(command.size());
   const std::string answer = sent ? readAnswer(fd, Clock::now() + limit) : std::string();

@@ -11,8 +11,10 @@
 namespace support {
 
 // The text of the screen (rows ended by "\n", UTF-8), from the kitty
-// listening on the Unix socket; nothing when no answer came within `limit`.
+// listening on the Unix socket, its scrollback first when `withHistory`;
+// nothing when no answer came within `limit`.
 std::optional<std::string> kittyScreenText(
-    const std::string& socket, std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+    const std::string& socket, std::chrono::milliseconds limit = std::chrono::milliseconds(3000),
+    bool withHistory = false);
 
 }  // namespace support

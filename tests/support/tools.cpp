@@ -18,6 +18,8 @@ bool environmentIs(const char* name, const char* value) {
 std::string packageOf(const std::string& command) {
   static const std::map<std::string, std::string> kPackages = {
       {"Xvfb", "xvfb"},
+      {"urxvt", "rxvt-unicode"},
+      {"script", "bsdutils"},
       {"setxkbmap", "x11-xkb-utils"},
       {"cupsd", "cups-daemon"},
       {"lp", "cups-client"},

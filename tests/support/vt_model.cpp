@@ -56,17 +56,36 @@ std::vector<VtCell> VtModel::row(int row) const {
   return {first, first + columns_};
 }
 
-void VtModel::resize(int columns, int rows) {
+void VtModel::resize(int columns, int rows, bool pullsScrollback) {
+  std::vector<std::vector<VtCell>> lines;
+  for (int row = 1; row <= rows_; ++row) lines.push_back(this->row(row));
+  if (rows < rows_) {
+    const int dropped = std::min(rows_ - rows, rows_ - row_);
+    lines.resize(lines.size() - static_cast<size_t>(dropped));
+    while (static_cast<int>(lines.size()) > rows) {
+      scrollback_.push_back(lines.front());
+      lines.erase(lines.begin());
+      --row_;
+    }
+  }
+  while (pullsScrollback && static_cast<int>(lines.size()) < rows && !scrollback_.empty()) {
+    lines.insert(lines.begin(), scrollback_.back());
+    scrollback_.pop_back();
+    ++row_;
+  }
+  lines.resize(static_cast<size_t>(rows), std::vector<VtCell>(static_cast<size_t>(columns_)));
   std::vector<VtCell> cells(static_cast<size_t>(columns * rows), VtCell{"?"});
-  for (int row = 1; row <= std::min(rows, rows_); ++row) {
-    for (int column = 1; column <= std::min(columns, columns_); ++column) {
-      cells[static_cast<size_t>((row - 1) * columns + (column - 1))] = cell(row, column);
+  for (int row = 1; row <= rows; ++row) {
+    const std::vector<VtCell>& line = lines[static_cast<size_t>(row - 1)];
+    for (int column = 1; column <= std::min(columns, static_cast<int>(line.size())); ++column) {
+      cells[static_cast<size_t>((row - 1) * columns + (column - 1))] =
+          line[static_cast<size_t>(column - 1)];
     }
   }
   cells_ = std::move(cells);
   columns_ = columns;
   rows_ = rows;
-  row_ = std::min(row_, rows);
+  row_ = std::clamp(row_, 1, rows);
   column_ = std::min(column_, columns);
   pendingWrap_ = false;
 }

@@ -44,9 +44,14 @@ class VtModel {
   // cut.
   static std::string text(const std::vector<VtCell>& row);
   std::vector<VtCell> row(int row) const;
-  // A new size, as a window resized by hand: the cells both sizes share stay,
-  // the others show "?" (anything may be there), the scrollback stays.
-  void resize(int columns, int rows);
+  // A new size, as a window resized by hand. The height changes as tmux,
+  // xterm and kitty were seen to change it: a shorter screen drops the rows
+  // below the cursor, then pushes its top rows into the scrollback; a taller
+  // one pulls rows back from the scrollback into its top (unless
+  // `pullsScrollback` is false, as in kitty), then adds blank rows at the
+  // bottom. The columns both widths share stay, those gained show "?"
+  // (anything may be there).
+  void resize(int columns, int rows, bool pullsScrollback = true);
   const std::vector<std::string>& errors() const { return errors_; }
   // How many times the bell (BEL) rang; it changes nothing shown.
   int bells() const { return bells_; }

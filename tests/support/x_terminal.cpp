@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -59,8 +60,22 @@ XTestVerdict xTestVerdict(const std::string& missing) {
 }
 
 std::string XTerminal::missing(TerminalKind kind) {
-  return missingCommands({"Xvfb", "xdotool", "setxkbmap", "faketime",
-                          kind == TerminalKind::kitty ? "kitty" : "xterm"});
+  std::vector<std::string> needed = {"Xvfb", "xdotool", "setxkbmap", "faketime"};
+  switch (kind) {
+    case TerminalKind::kitty:
+      needed.push_back("kitty");
+      break;
+    case TerminalKind::xterm:
+      needed.push_back("xterm");
+      break;
+    case TerminalKind::st:
+      needed.push_back("stterm");
+      break;
+    case TerminalKind::urxvt:
+      needed.insert(needed.end(), {"urxvt", "script"});
+      break;
+  }
+  return missingCommands(needed);
 }
 
 XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {
@@ -71,7 +86,7 @@ XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {
   }
   dir_ = dir;
   if (!startServer()) return;
-  if (!(kind == TerminalKind::kitty ? startKitty() : startXterm())) return;
+  if (!startTerminal()) return;
   findWindow(kClass);
   if (!ready()) return;
   if (!shellAnswers()) {
@@ -147,15 +162,76 @@ bool XTerminal::startKitty() {
   return terminal_ > 0;
 }
 
+bool XTerminal::startTerminal() {
+  switch (kind_) {
+    case TerminalKind::kitty:
+      return startKitty();
+    case TerminalKind::xterm:
+      return startXterm();
+    case TerminalKind::st:
+      return startSt();
+    case TerminalKind::urxvt:
+      return startUrxvt();
+  }
+  return false;
+}
+
 bool XTerminal::startXterm() {
   ChildOptions options;
   options.environment = displayEnvironment();
   options.directory = dir_;
   options.log = path("terminal.log");
-  terminal_ =
-      startChild({"xterm", "-class", kClass, "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono",
-                  "-fs", "12", "-u8", "-l", "-lf", path("received"), "-e", "sh"},
-                 options);
+  terminal_ = startChild({"xterm",
+                          "-class",
+                          kClass,
+                          "-geometry",
+                          "80x25+0+0",
+                          "-fa",
+                          "DejaVu Sans Mono",
+                          "-fs",
+                          "12",
+                          "-u8",
+                          "-l",
+                          "-lf",
+                          path("received"),
+                          "-sl",
+                          "1000",
+                          "-xrm",
+                          "*printFileImmediate: " + path("printed"),
+                          "-xrm",
+                          "*printModeImmediate: 2",
+                          "-xrm",
+                          "*VT100.translations: #override <Key>F20: print-immediate()",
+                          "-e",
+                          "sh"},
+                         options);
+  return terminal_ > 0;
+}
+
+// st writes what it receives into its "iofile" (-o).
+bool XTerminal::startSt() {
+  ChildOptions options;
+  options.environment = displayEnvironment();
+  options.directory = dir_;
+  options.log = path("terminal.log");
+  terminal_ = startChild({"stterm", "-c", kClass, "-g", "80x25+0+0", "-f",
+                          "DejaVu Sans Mono:size=12", "-o", path("received"), "-e", "sh"},
+                         options);
+  return terminal_ > 0;
+}
+
+// rxvt-unicode keeps no log: `script` between it and the shell writes each
+// byte it passes on to the terminal, and passes the keys and the size
+// through unchanged.
+bool XTerminal::startUrxvt() {
+  ChildOptions options;
+  options.environment = displayEnvironment();
+  options.directory = dir_;
+  options.log = path("terminal.log");
+  terminal_ = startChild(
+      {"urxvt", "-name", kClass, "-geometry", "80x25+0+0", "-fn", "xft:DejaVu Sans Mono:size=12",
+       "-sl", "2000", "-e", "script", "-q", "-f", path("received"), "-c", "sh"},
+      options);
   return terminal_ > 0;
 }
 
@@ -163,13 +239,22 @@ bool XTerminal::startXterm() {
 // no window manager the window is given the focus directly.
 void XTerminal::findWindow(const std::string& windowClass) {
   const std::string found =
-      firstLine(xdotool({"search", "--sync", "--onlyvisible", "--class", windowClass}));
+      firstLine(xdotool({"search", "--sync", "--onlyvisible",
+                         kind_ == TerminalKind::urxvt ? "--classname" : "--class", windowClass}));
   if (found.empty()) {
     ADD_FAILURE() << "the terminal's window did not show:\n" << fileText(path("terminal.log"));
     return;
   }
   xdotool({"windowfocus", "--sync", found});
   window_ = found;
+  std::stringstream geometry(xdotool({"getwindowgeometry", "--shell", found}));
+  for (std::string line; std::getline(geometry, line);) {
+    if (line.rfind("HEIGHT=", 0) == 0) {
+      const int height = std::stoi(line.substr(7));
+      cellHeight_ = height / 25;
+      extraHeight_ = height - 25 * cellHeight_;
+    }
+  }
 }
 
 std::string XTerminal::xdotool(std::vector<std::string> args) const {
@@ -240,6 +325,47 @@ std::string XTerminal::dump(const std::vector<std::string>& rows) {
   std::string out;
   for (size_t i = 0; i < rows.size(); ++i) out += std::to_string(i + 1) + "|" + rows[i] + "\n";
   return out;
+}
+
+// xterm prints its scrollback and screen into a file named by the time, with
+// each row's line attribute and colours, which are taken out.
+std::vector<std::string> XTerminal::history() const {
+  std::string text;
+  if (kind_ == TerminalKind::kitty) {
+    text = kittyScreenText(path("kitty.sock"), milliseconds(3000), true).value_or("");
+  } else {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path().filename().string().rfind("printed", 0) == 0 && entry.is_regular_file())
+        std::filesystem::remove(entry.path());
+    }
+    key({"F20"});
+    const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
+    while (text.empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(100));
+      for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("printed", 0) == 0 && entry.is_regular_file()) text = fileText(entry.path());
+      }
+    }
+    text = std::regex_replace(text, std::regex("\x1b(#[0-9]|\\[[0-9;]*m)|\r"), "");
+  }
+  std::stringstream lines(text);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(lines, line);) out.push_back(withoutTrailingBlanks(line));
+  return out;
+}
+
+void XTerminal::resizeRows(int rows) const {
+  if (kind_ == TerminalKind::xterm) {
+    xdotool({"windowsize", "--usehints", window_, "80", std::to_string(rows)});
+    return;
+  }
+  std::stringstream geometry(xdotool({"getwindowgeometry", "--shell", window_}));
+  std::string width = "0";
+  for (std::string line; std::getline(geometry, line);) {
+    if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
+  }
+  xdotool({"windowsize", window_, width, std::to_string(rows * cellHeight_ + extraHeight_)});
 }
 
 std::string XTerminal::received() const {

@@ -1,10 +1,12 @@
 #pragma once
-// A real terminal emulator for tests: kitty or xterm, 80 x 25, on an X
-// server of its own (Xvfb), running `sh` with the prompt "$ " in the test's
-// own folder, typed into with xdotool. kitty's screen is read back as text
-// through its remote control; xterm has no such road, so its tests read what
-// the shell writes into files. Both keep every byte the programs in them
-// write, for the tests to look for escape sequences. The X
+// A real terminal emulator for tests: kitty, xterm, st or rxvt-unicode,
+// 80 x 25, on an X server of its own (Xvfb), running `sh` with the prompt
+// "$ " in the test's own folder, typed into with xdotool. kitty's screen is
+// read back as text through its remote control; the others have no such
+// road, so their tests read what the shell writes into files. All keep every
+// byte the programs in them write, for the tests to look for escape
+// sequences: xterm and st in logs of their own, rxvt-unicode, which has none,
+// through `script` between it and the shell. The X
 // server, the terminal, every session started in it and the folder all go
 // with the object, on every path out of the test.
 
@@ -17,7 +19,7 @@
 
 namespace support {
 
-enum class TerminalKind { kitty, xterm };
+enum class TerminalKind { kitty, xterm, st, urxvt };
 
 // Whether a test in a real terminal runs here. It is skipped in a sanitized
 // build, and when a program it needs is missing (the reason then names each
@@ -72,6 +74,12 @@ class XTerminal {
   std::vector<std::string> waitForRow(int row, const std::string& text) const;
   static std::string dump(const std::vector<std::string>& rows);
 
+  // The terminal's scrollback followed by its screen, as UTF-8 rows without
+  // trailing blanks: kitty's text, xterm's own print of both into a file.
+  std::vector<std::string> history() const;
+  // Gives the window room for `rows` rows of text, 80 columns wide.
+  void resizeRows(int rows) const;
+
   // Every byte the programs in the terminal have written to it so far.
   std::string received() const;
 
@@ -82,8 +90,11 @@ class XTerminal {
 
  private:
   bool startServer();
+  bool startTerminal();
   bool startKitty();
   bool startXterm();
+  bool startSt();
+  bool startUrxvt();
   void findWindow(const std::string& windowClass);
   bool shellAnswers() const;
   std::string pollFile(const std::string& name, std::chrono::milliseconds limit) const;
@@ -96,6 +107,8 @@ class XTerminal {
   pid_t server_ = -1;
   pid_t terminal_ = -1;
   std::string window_;  // the terminal's X window id
+  int cellHeight_ = 0;  // kitty: pixels per row, and the rest of the window's height
+  int extraHeight_ = 0;
 };
 
 // How many times `part` occurs in `text`, without overlaps.

@@ -1,5 +1,7 @@
 #include "console/line_input/line_editor.h"
 
+#include <type_traits>
+
 #include "console/console.h"
 #include "console/line_input/line_edit_keys.h"
 
@@ -51,10 +53,29 @@ bool LineEditor<Input>::takeWaitingLine() {
   if (!state_.group.empty()) return false;
   const std::optional<std::string_view> line = input_.shortLineWaiting();
   if (!line) return false;
+  if (takesLineWhole()) return takeWholeLine(*line);
   putCharacters(*line);
   const KeyEvent key = input_.takeWaitingLine(line->size());
   console_.showCursor(false, cursorShape());
   return handle(key);
+}
+
+// With nothing drawn, a waiting line into an empty line is the line itself:
+// putting it as a group appends it, and its line end, Enter, switches insert
+// mode off and finishes.
+template <typename Input>
+bool LineEditor<Input>::takesLineWhole() const {
+  return std::is_same_v<typename Input::Display, SilentDisplay> && state_.line.empty();
+}
+
+template <typename Input>
+bool LineEditor<Input>::takeWholeLine(std::string_view line) {
+  state_.line.append(line);  // into the empty line: a plain copy, where assign() replaces
+  state_.cursor = line.size();
+  input_.takeWaitingLine(line.size());
+  console_.showCursor(false, cursorShape());
+  state_.insertMode = false;
+  return true;
 }
 
 // Redirected bytes already read that type characters join the group as one

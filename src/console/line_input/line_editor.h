@@ -34,6 +34,8 @@ class LineEditor {
  private:
   void waitForKey();
   bool takeWaitingLine();
+  bool takesLineWhole() const;
+  bool takeWholeLine(std::string_view line);
   bool takeWaitingCharacters();
   void putTypedAhead();
   void putCharacters(std::string_view group);

@@ -1,5 +1,9 @@
 #include "console/line_input/line_end_filter.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace console {
 
 namespace {
@@ -8,6 +12,23 @@ constexpr Byte kLineFeed = 10;
 
 bool isLineEnd(char c) {
   return c == kCarriageReturn || c == kLineFeed;
+}
+
+constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+
+// Bit 7 of each byte of `word` that is zero, and maybe of bytes above the
+// lowest zero one: the lowest bit set marks the first zero byte exactly.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  return (word - kOnes) & ~word & (kOnes * 128);
+}
+
+// The index of the first line end among the eight bytes at `eight`, or 8.
+std::size_t lineEndInWord(const char* eight) {
+  std::uint64_t word;
+  std::memcpy(&word, eight, sizeof word);
+  const std::uint64_t ends =
+      zeroBytes(word ^ (kOnes * kCarriageReturn)) | zeroBytes(word ^ (kOnes * kLineFeed));
+  return ends == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(ends)) / 8;
 }
 
 }  // namespace
@@ -65,6 +86,12 @@ std::string_view LineEndFilter::waiting() {
 // line is looked at once, however many groups it is taken in.
 std::size_t LineEndFilter::lineEnd() {
   const std::string_view bytes = waiting();
+  // Eight bytes at a time while eight are there, then one at a time.
+  while (searched_ + 8 <= bytes.size()) {
+    const std::size_t at = lineEndInWord(bytes.data() + searched_);
+    searched_ += at;
+    if (at < 8) return searched_;
+  }
   while (searched_ < bytes.size() && !isLineEnd(bytes[searched_])) ++searched_;
   return searched_;
 }

@@ -39,7 +39,7 @@ bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline en
 // before it is sent, so that it never leaves the flags pushed.
 void KeyboardSession::send(const std::string& bytes) {
   if (bytes.empty()) return;
-  if (onProtocolChange_) onProtocolChange_(protocol_.pushed());
+  terminal_.setKeyboardPushed(protocol_.pushed());
   writeAll(fd_, bytes);
 }
 

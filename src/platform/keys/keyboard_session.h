@@ -7,13 +7,13 @@
 // keyboard it is given, which hands every reply back to take().
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <utility>
 
 #include "platform/keys/key_decoder.h"
 #include "platform/keys/keyboard_protocol.h"
 #include "platform/keys/keypad_mode.h"
+#include "platform/terminal/terminal.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -22,8 +22,9 @@ class TtyKeyboard;
 
 class KeyboardSession {
  public:
-  // Talks to the terminal open at `fd`.
-  explicit KeyboardSession(int fd) : fd_(fd) {}
+  // Talks to `terminal`, and tells it whether the protocol's flags are
+  // pushed, for its emergency restore.
+  explicit KeyboardSession(Terminal& terminal) : terminal_(terminal), fd_(terminal.fd()) {}
 
   // Sends the keyboard protocol's query; the flags are pushed when the
   // answer shows the terminal has the protocol.
@@ -50,21 +51,16 @@ class KeyboardSession {
   void leaveKeypadMode(bool forGood) { write(keypad_.leave(forGood)); }
   void comeBackToKeypadMode() { write(keypad_.comeBack()); }
 
-  // Runs with true when the flags are pushed and false when popped.
-  void setProtocolChanged(std::function<void(bool)> onChange) {
-    onProtocolChange_ = std::move(onChange);
-  }
-
   static constexpr std::chrono::milliseconds kFenceLimit{300};
 
  private:
   void send(const std::string& bytes);
   void write(const std::string& bytes);
 
+  Terminal& terminal_;
   int fd_;
   KeyboardProtocol protocol_;
   KeypadMode keypad_;
-  std::function<void(bool)> onProtocolChange_;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "console/way_out.h"
 #include "platform/keys/queue_watch.h"
 
 namespace platform {
@@ -15,13 +16,11 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
-// The exit status of a process ended by a hang-up.
-constexpr int kHangUpStatus = 129;
-
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences)
-    : fd_(fd), decoder_(codeset), waiter_(waiter), session_(fd) {
+TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
+                         const Sequences& sequences)
+    : fd_(terminal.fd()), decoder_(codeset), waiter_(waiter), session_(terminal) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
 }
 
@@ -143,8 +142,7 @@ int TtyKeyboard::queuedBytes() const {
 }
 
 void TtyKeyboard::hangUp() {
-  if (onHangUp_) onHangUp_();
-  ::_exit(kHangUpStatus);
+  console::leaveBy(console::WayOutKind::hangUp);
 }
 
 }  // namespace platform

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +26,7 @@
 #include "platform/keys/keyboard_session.h"
 #include "platform/keys/keypad_mode.h"
 #include "platform/streams/codeset.h"
+#include "platform/terminal/terminal.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -35,9 +35,12 @@ class TtyKeyboard : public console::KeySource {
  public:
   using Sequences = std::vector<std::pair<std::string, console::KeyEvent>>;
 
-  // Reads the terminal open at `fd`, whose keys send `sequences` besides the
-  // forms the decoder knows; it waits in `waiter`.
-  TtyKeyboard(int fd, Waiter& waiter, const Codeset& codeset, const Sequences& sequences = {});
+  // Reads `terminal`, whose keys send `sequences` besides the forms the
+  // decoder knows, and tells it whether the keyboard protocol's flags are
+  // pushed, for its emergency restore; it waits in `waiter`. A terminal that
+  // has hung up ends the program by the hang-up way out.
+  TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
+              const Sequences& sequences = {});
 
   console::KeyEvent readKey() override;
   // A decoded key is held, or bytes wait in the terminal's queue.
@@ -64,15 +67,8 @@ class TtyKeyboard : public console::KeySource {
   // For good, or until comeBackToKeypadMode() (a stop).
   void leaveKeypadMode(bool forGood) { session_.leaveKeypadMode(forGood); }
   void comeBackToKeypadMode() { session_.comeBackToKeypadMode(); }
-  void setProtocolChanged(std::function<void(bool)> onChange) {
-    session_.setProtocolChanged(std::move(onChange));
-  }
 
   static constexpr std::chrono::milliseconds kFenceLimit = KeyboardSession::kFenceLimit;
-
-  // Runs when the terminal has hung up or fails; it should not return (if it
-  // does, the process ends as a hang-up ends it).
-  void setHangUpHandler(std::function<void()> onHangUp) { onHangUp_ = std::move(onHangUp); }
 
   // For the session, which reads through the keyboard while it waits for a
   // reply. Reads one byte and decodes it, handing the replies it completes
@@ -96,14 +92,13 @@ class TtyKeyboard : public console::KeySource {
   void takeWoken(Waiter::Woken woken);
   int queuedBytes() const;
   bool readableWithoutBytes() const;
-  [[noreturn]] void hangUp();
+  [[noreturn]] static void hangUp();
 
   int fd_;
   KeyDecoder decoder_;
   std::deque<console::KeyEvent> keys_;  // decoded, not yet read
   std::vector<console::KeyEvent> decoded_;
   Waiter& waiter_;
-  std::function<void()> onHangUp_;
   KeyboardSession session_;
 };
 

@@ -44,11 +44,18 @@
 // may keep the rows a clear wipes (tmux's scroll-on-clear) and they would
 // reach its scrollback twice.
 //
-// Where the terminal is the model's size, every row that left the top of the
-// model since the last frame is handed to the terminal's scrollback in turn:
-// drawn on row 1, then the whole screen scrolled with ind at the bottom row
-// (blanked first, so the row the scroll brings up is blank). The difference
-// follows as usual.
+// Every row that left the top of the model since the last frame is handed
+// to the terminal's scrollback in turn: drawn on row 1, then the whole screen
+// scrolled with ind at the bottom row (blanked first, so the row the scroll
+// brings up is blank). The difference follows as usual.
+//
+// The terminal's row r shows the model's row r + offset. A change of the
+// terminal's height moves its rows as resize_history.h says, and the offset
+// follows them, so that the rows the terminal pushed into its history are not
+// drawn again and the rows it pulled back stay where they came. After that
+// the terminal scrolls (with ind, as above) only as far as it must to show
+// the model's last row, or, in a terminal shorter than the model, the rows
+// down to the cursor and the last written one.
 //
 // LF is sent as a move only where it cannot scroll (above the last row); it
 // scrolls as ind and at finish(), where the scroll is meant. Output
@@ -63,7 +70,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/way_out.h"
 #include "platform/streams/fd_streams.h"
+#include "platform/terminal/resize_history.h"
 
 namespace platform {
 namespace {
@@ -88,6 +97,10 @@ constexpr int kLinuxHalfBlock = 4;
 // has them.
 constexpr int kBrightColours = 16;
 
+// More rows than any terminal shows: a scroll of the model by more than this
+// between two frames counts as this many.
+constexpr std::uint64_t kFarScroll = 1U << 20;
+
 bool isBlank(const Cell& cell) {
   return cell == Cell{};
 }
@@ -104,32 +117,51 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
       terminalRows_(screen.rows()),
       shown_(static_cast<size_t>(screen.width() * screen.rows())),
       rowKnown_(static_cast<size_t>(screen.rows()), false),
+      blankRow_(static_cast<size_t>(screen.width())),
       scrollsTaken_(screen.rowsScrolledOff()),
       waiter_(waiter) {
   for (int b = 0; b < 256; ++b)
     glyphs_[static_cast<size_t>(b)] = codeset.show(static_cast<Byte>(b));
 }
 
-void Renderer::present() {
+bool Renderer::presentFrame() {
   const console::ScreenCursor& cursor = screen_.cursor();
   buildFrame(CursorTarget{cursor.at, cursor.visible,
                           cursor.shape == CursorShape::block ? kBlockShape : kUnderlineShape});
-  send();
+  return send();
 }
 
-void Renderer::repaintAll() {
+void Renderer::present() {
+  if (!presentFrame()) console::leaveBy(console::WayOutKind::hangUp);
+}
+
+bool Renderer::repaintAll() {
   forgetTerminal();
-  present();
+  return presentFrame();
 }
 
 void Renderer::setTerminalSize(int columns, int rows) {
   if (columns < 1 || rows < 1) return;
+  if (started_ && rows != terminalRows_) followHeightChange(rows);
   terminalColumns_ = columns;
   terminalRows_ = rows;
+  shown_.assign(static_cast<size_t>(rows * screen_.width()), Cell{});
+  rowKnown_.assign(static_cast<size_t>(rows), false);
   forgetTerminal();
 }
 
-void Renderer::finish(int row, int column) {
+// The terminal moved its rows for its new height: the offset moves with
+// them, and so does the cursor.
+void Renderer::followHeightChange(int rows) {
+  const int cursorRow = cursor_.known ? cursor_.at.row : cursorRow_;
+  const int moved =
+      rowsMovedUp({terminalRows_, rows, cursorRow, historyRows_, caps_.growthPullsHistory});
+  offset_ += moved;
+  historyRows_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(moved));
+  cursorRow_ = std::clamp(cursorRow - moved, 1, rows);
+}
+
+bool Renderer::finish(int row, int column) {
   const bool fullRow = column > screen_.width();
   buildFrame(CursorTarget{{row, fullRow ? 1 : column}, true, kTerminalShape});
   if (fullRow) {
@@ -143,7 +175,7 @@ void Renderer::finish(int row, int column) {
     }
   }
   setAttribute(console::kDefaultAttribute);
-  send();
+  return send();
 }
 
 std::string Renderer::exitSequence() const {
@@ -159,10 +191,10 @@ void Renderer::buildFrame(const CursorTarget& target) {
     frame_ += caps_.hideCursor;
     cursorVisible_ = false;
   }
-  scrollOutLeftRows();
-  if (!belowModelKnown_) blankBelowModel();
-  for (int row = 1; row <= visibleRows(); ++row) drawRow(row, screen_.row(row));
+  followModel();
+  for (int row = 1; row <= terminalRows_; ++row) drawTerminalRow(row);
   if (target.visible) placeCursor(target);
+  if (cursor_.known) cursorRow_ = cursor_.at.row;
 }
 
 // The first frame: the terminal's content is unknown, so clear it; from then
@@ -172,7 +204,7 @@ void Renderer::startOver() {
   attribute_ = console::kDefaultAttribute;
   std::fill(shown_.begin(), shown_.end(), Cell{});
   std::fill(rowKnown_.begin(), rowKnown_.end(), true);
-  belowModelKnown_ = true;
+  offset_ = 0;
   cursor_ = TerminalCursor{{1, 1}, true, false};
   cursorVisible_.reset();
   cursorShape_.reset();
@@ -183,32 +215,70 @@ void Renderer::startOver() {
 // written whole at the next frame, and every move is absolute.
 void Renderer::forgetTerminal() {
   std::fill(rowKnown_.begin(), rowKnown_.end(), false);
-  belowModelKnown_ = false;
   cursor_ = TerminalCursor{};
   attribute_.reset();
   cursorVisible_.reset();
   cursorShape_.reset();
 }
 
-// Hands each row that left the top of the model since the last frame to the
-// terminal's scrollback, where the terminal is the model's size; elsewhere
-// they are dropped, and the difference brings the rows in line.
-void Renderer::scrollOutLeftRows() {
+// Follows the rows that left the top of the model since the last frame, then
+// scrolls the terminal as far as the model's rows to be shown need, each row
+// that goes into its history drawn on row 1 first. Where the cursor's row is
+// already in the terminal's history, the model is drawn again from the top.
+void Renderer::followModel() {
   const std::uint64_t total = screen_.rowsScrolledOff();
-  const auto kept = static_cast<std::uint64_t>(screen_.scrollRecordSize());
-  std::uint64_t next = std::max(scrollsTaken_ + 1, total > kept ? total - kept + 1 : 1);
-  scrollsTaken_ = total;
-  if (caps_.scrollForward.empty() || terminalRows_ != screen_.rows() ||
-      terminalColumns_ != screen_.width()) {
+  const std::uint64_t taken = std::exchange(scrollsTaken_, total);
+  offset_ -= static_cast<int>(std::min(total - taken, kFarScroll));
+  const int most = screen_.cursor().at.row - 1;
+  const int least = std::min(lowestRowShown() - terminalRows_, most);
+  if (offset_ > most) {
+    offset_ = std::min(most, std::max(least, 0));
+    std::fill(rowKnown_.begin(), rowKnown_.end(), false);
     return;
   }
-  for (; next <= total; ++next) scrollOut(screen_.scrolledOffRow(next));
+  while (offset_ < least) scrollTerminalUp(least, taken);
 }
 
-// Row 1 shows `cells`, then the whole screen moves up one row and the bottom
-// row comes up blank with the default colours.
-void Renderer::scrollOut(std::span<const Cell> cells) {
-  drawRow(1, cells);
+// The model's row the terminal must show at its bottom row or above: the
+// last one where the terminal has room for the whole model, else the lower
+// of the cursor's row and the last written one.
+int Renderer::lowestRowShown() const {
+  if (terminalRows_ >= screen_.rows()) return screen_.rows();
+  int written = screen_.rows();
+  while (written > 1 && std::ranges::all_of(screen_.row(written), isBlank)) --written;
+  return std::max(written, screen_.cursor().at.row);
+}
+
+// One row of the terminal into its history: the row it shows drawn first,
+// from the model or from the rows that left it. A row that left the model
+// since the last frame and is no longer kept cannot be drawn: the terminal
+// skips to the oldest row kept instead, without scrolling.
+void Renderer::scrollTerminalUp(int least, std::uint64_t taken) {
+  const int modelRow = 1 + offset_;
+  const std::uint64_t total = screen_.rowsScrolledOff();
+  const auto kept = static_cast<std::uint64_t>(screen_.scrollRecordSize());
+  const std::int64_t line = static_cast<std::int64_t>(total) + modelRow;
+  const std::int64_t oldestKept = static_cast<std::int64_t>(total > kept ? total - kept + 1 : 1);
+  if (modelRow >= 1) {
+    drawRow(1, screen_.row(modelRow));
+  } else if (line >= oldestKept) {
+    drawRow(1, screen_.scrolledOffRow(static_cast<std::uint64_t>(line)));
+  } else if (line > static_cast<std::int64_t>(taken) || caps_.scrollForward.empty()) {
+    offset_ = std::min<std::int64_t>(least, oldestKept - static_cast<std::int64_t>(total) - 1);
+    std::fill(rowKnown_.begin(), rowKnown_.end(), false);
+    return;
+  }
+  if (caps_.scrollForward.empty()) {
+    offset_ = least;
+    std::fill(rowKnown_.begin(), rowKnown_.end(), false);
+    return;
+  }
+  scrollUpOneRow();
+}
+
+// The whole screen moves up one row and the bottom row comes up blank with
+// the default colours.
+void Renderer::scrollUpOneRow() {
   setAttribute(console::kDefaultAttribute);
   const int bottom = terminalRows_;
   const bool bottomBlank = rowIsBlank(bottom);
@@ -219,6 +289,18 @@ void Renderer::scrollOut(std::span<const Cell> cells) {
   }
   frame_ += caps_.scrollForward;
   shiftShownUp();
+  ++offset_;
+  ++historyRows_;
+}
+
+// The terminal's row shows the model's row at the offset; below the model it
+// is blank, and above it (rows the terminal brought back from its history)
+// it is left as it is.
+void Renderer::drawTerminalRow(int row) {
+  const int modelRow = row + offset_;
+  if (modelRow < 1) return;
+  drawRow(row,
+          modelRow > screen_.rows() ? std::span<const Cell>(blankRow_) : screen_.row(modelRow));
 }
 
 bool Renderer::rowIsBlank(int row) const {
@@ -237,16 +319,6 @@ void Renderer::shiftShownUp() {
   std::fill(shown_.end() - width, shown_.end(), Cell{});
   std::move(rowKnown_.begin() + 1, rowKnown_.end(), rowKnown_.begin());
   rowKnown_.back() = true;
-}
-
-// Blanks the terminal's rows below the model, where it has more.
-void Renderer::blankBelowModel() {
-  for (int row = screen_.rows() + 1; row <= terminalRows_; ++row) {
-    reach(row, 1);
-    setAttribute(console::kDefaultAttribute);
-    frame_ += caps_.clearToEol;
-  }
-  belowModelKnown_ = true;
 }
 
 void Renderer::drawRow(int row, std::span<const Cell> cells) {
@@ -339,7 +411,7 @@ void Renderer::put(int row, int column, Cell cell) {
 }
 
 void Renderer::placeCursor(const CursorTarget& target) {
-  const int row = std::clamp(target.at.row, 1, visibleRows());
+  const int row = std::clamp(target.at.row - offset_, 1, terminalRows_);
   const int column = std::clamp(target.at.column, 1, visibleColumns());
   if (!cursor_.known || cursor_.pendingWrap || cursor_.at.row != row ||
       cursor_.at.column != column) {
@@ -384,9 +456,9 @@ std::string Renderer::attributeSequence(Byte attribute) const {
   return out + caps_.expand(caps_.background, kAnsiColour[(attribute >> 4) & 7]);
 }
 
-void Renderer::send() {
+bool Renderer::send() {
   frame_.append(static_cast<size_t>(std::exchange(bells_, 0)), '\a');
-  if (frame_.empty()) return;
+  if (frame_.empty()) return true;
   // A signal acted on while the frame waits (a continue) may build the next
   // one; the frame under way is kept apart from it.
   std::string frame;
@@ -395,19 +467,16 @@ void Renderer::send() {
   const Written written = writeAll(waiter_, fd_, frame);
   frame.clear();
   if (frame_.empty()) frame_.swap(frame);  // its room serves the next frame
-  if (written != Written::all && onHangUp_) onHangUp_();
+  return written == Written::all;
 }
 
+// shown_ holds the terminal's rows, each as wide as the model.
 const Cell& Renderer::shown(int row, int column) const {
   return shown_[static_cast<size_t>((row - 1) * screen_.width() + (column - 1))];
 }
 
 Cell& Renderer::shown(int row, int column) {
   return shown_[static_cast<size_t>((row - 1) * screen_.width() + (column - 1))];
-}
-
-int Renderer::visibleRows() const {
-  return std::min(screen_.rows(), terminalRows_);
 }
 
 int Renderer::visibleColumns() const {

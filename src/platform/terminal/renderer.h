@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,8 +33,12 @@ class Renderer : public console::Display {
 
   // Sends the difference between the model and the terminal (nothing when
   // there is none), the cursor shown or hidden as the model's cursor says.
-  // Where the terminal is the model's size, the rows that left the top of
-  // the model since the last frame go into the terminal's scrollback first.
+  // The rows that left the top of the model since the last frame go into
+  // the terminal's scrollback first. False when the terminal refuses the
+  // frame (it has hung up).
+  bool presentFrame();
+  // presentFrame() for the console: a terminal that refuses the frame ends
+  // the program by the hang-up way out.
   void present() override;
   // True where the waiter presents this renderer's frames before it blocks.
   bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
@@ -43,19 +46,19 @@ class Renderer : public console::Display {
   // each ring), so that it sounds when the player sees what rang it.
   void ring() override { ++bells_; }
   // Draws the whole model again, row by row, at once (after a resize, or
-  // when the terminal may have been changed behind our back).
-  void repaintAll();
-  // The terminal's new size: the model is drawn into it cut or padded, and
-  // the next frame repaints everything.
+  // when the terminal may have been changed behind our back); false when
+  // the terminal refuses it.
+  bool repaintAll();
+  // The terminal's new size: the model is drawn into it cut or padded, below
+  // the rows the terminal keeps from before, and the next frame repaints
+  // everything.
   void setTerminalSize(int columns, int rows);
   // The last frame: the model, then the cursor shown at the console position
   // (row, column) in the terminal's own shape, attributes back to the
   // terminal's defaults. Column width + 1 (a full row) puts the cursor at
   // column 1 of the next row, scrolling the terminal when it is the last.
-  void finish(int row, int column);
-  // What to do when the terminal refuses a write (it has hung up); the
-  // handler is not expected to return.
-  void setHangUpHandler(std::function<void()> handler) { onHangUp_ = std::move(handler); }
+  // False when the terminal refuses it.
+  bool finish(int row, int column);
   // Shows the cursor in the terminal's own shape and resets the attributes,
   // without moving anything: for leaving the program on any other road.
   std::string exitSequence() const;
@@ -71,11 +74,14 @@ class Renderer : public console::Display {
   void buildFrame(const CursorTarget& target);
   void startOver();
   void forgetTerminal();
-  void scrollOutLeftRows();
-  void scrollOut(std::span<const console::Cell> cells);
+  void followHeightChange(int rows);
+  void followModel();
+  int lowestRowShown() const;
+  void scrollTerminalUp(int least, std::uint64_t taken);
+  void scrollUpOneRow();
+  void drawTerminalRow(int row);
   bool rowIsBlank(int row) const;
   void shiftShownUp();
-  void blankBelowModel();
   void drawRow(int row, std::span<const console::Cell> cells);
   void rewriteRow(int row, std::span<const console::Cell> cells);
   bool eraseRestOfRow(int row, int column, int lastChanged);
@@ -86,11 +92,10 @@ class Renderer : public console::Display {
   void setAttribute(console::Byte attribute);
   std::string attributeSequence(console::Byte attribute) const;
   std::optional<size_t> rewriteCost(int row, int from, int to) const;
-  void send();
+  bool send();
 
   const console::Cell& shown(int row, int column) const;
   console::Cell& shown(int row, int column);
-  int visibleRows() const;
   int visibleColumns() const;
 
   const console::Screen& screen_;
@@ -100,18 +105,20 @@ class Renderer : public console::Display {
   std::array<std::string, 256> glyphs_;  // how each code page 866 byte shows
   int terminalColumns_;
   int terminalRows_;
-  std::vector<console::Cell> shown_;  // what the terminal shows, model-sized
-  std::vector<bool> rowKnown_;        // per model row: shown_ holds what it shows
-  bool belowModelKnown_ = false;      // the terminal's rows below the model are blank
-  bool started_ = false;              // the first frame, which clears, has been built
-  std::uint64_t scrollsTaken_;        // the model's rowsScrolledOff() at the last frame
+  std::vector<console::Cell> shown_;  // what the terminal's rows show, model-wide
+  std::vector<bool> rowKnown_;        // per terminal row: shown_ holds what it shows
+  std::vector<console::Cell> blankRow_;
+  int offset_ = 0;                 // the terminal's row r shows the model's row r + offset_
+  std::uint64_t historyRows_ = 0;  // rows this renderer put into the terminal's history
+  int cursorRow_ = 1;              // the terminal's cursor row, also while cursor_ is unknown
+  bool started_ = false;           // the first frame, which clears, has been built
+  std::uint64_t scrollsTaken_;     // the model's rowsScrolledOff() at the last frame
   TerminalCursor cursor_;
   std::optional<console::Byte> attribute_;
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorShape_;
   std::string frame_;
   int bells_ = 0;  // rings not yet sent
-  std::function<void()> onHangUp_;
   Waiter& waiter_;
 };
 

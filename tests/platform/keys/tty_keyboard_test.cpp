@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/keys/key_watcher.h"
+#include "console/way_out.h"
 #include "platform/terminal/terminal.h"
 #include "support/key_names.h"
 #include "support/pty.h"
@@ -21,15 +22,12 @@ using platform::TtyKeyboard;
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-struct HungUp {};
-
 // A keyboard reading a pseudo-terminal in raw mode.
 class KeyboardTest : public testing::Test {
  protected:
   KeyboardTest()
-      : terminal_(::dup(pty.slave())), keyboard(pty.slave(), waiter, platform::Codeset::utf8()) {
+      : terminal_(::dup(pty.slave())), keyboard(terminal_, waiter, platform::Codeset::utf8()) {
     EXPECT_TRUE(terminal_.enterRawMode());
-    keyboard.setHangUpHandler([] { throw HungUp{}; });
   }
 
   // Types `bytes` from another thread after `delay`.
@@ -153,8 +151,16 @@ TEST_F(KeyboardTest, TheFinalWaitEndsAtANewKeyAndLeavesEveryKeyQueued) {
 
 TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
   pty.closeMaster();
-  EXPECT_THROW(keyboard.readKey(), HungUp);
-  EXPECT_THROW(keyboard.waitForNewKey(std::nullopt), HungUp);
+  const auto hangsUp = [](const auto& call) {
+    try {
+      call();
+    } catch (const console::WayOut& way) {
+      return way.kind == console::WayOutKind::hangUp;
+    }
+    return false;
+  };
+  EXPECT_TRUE(hangsUp([&] { keyboard.readKey(); }));
+  EXPECT_TRUE(hangsUp([&] { keyboard.waitForNewKey(std::nullopt); }));
 }
 
 TEST_F(KeyboardTest, SignalsAreServedDuringTheWait) {

@@ -32,6 +32,7 @@ class Harness {
           const TermCaps& caps = TermCaps::xterm())
       : screen(columns, rows),
         codeset_(codeset),
+        caps_(caps),
         file_(std::tmpfile()),
         renderer(screen, fileno(file_), codeset_, caps, waiter_),
         vt_(columns, rows, codeset.isUtf8()) {}
@@ -46,10 +47,10 @@ class Harness {
     renderer.finish(row, column);
     return takeBytes();
   }
-  // The terminal resized, the cells it gains showing anything; repaints
-  // into it.
+  // The terminal resized, moving its rows as the renderer's terminal type
+  // says and the cells it gains showing anything; repaints into it.
   std::string resize(int columns, int rows) {
-    vt_.resize(columns, rows);
+    vt_.resize(columns, rows, caps_.growthPullsHistory);
     renderer.setTerminalSize(columns, rows);
     renderer.repaintAll();
     return takeBytes();
@@ -58,23 +59,25 @@ class Harness {
   // Every byte sent so far.
   const std::string& sent() const { return sent_; }
 
-  // Whether the terminal model shows the screen model: the cells they share
-  // equal, those beyond the model blank, the cursor where the model has it.
-  testing::AssertionResult showsModel() const {
+  // Whether the terminal model shows the screen model, its row r the model's
+  // row r + offset: the cells they share equal, those beyond the model blank,
+  // the cursor where the model has it. Rows above the model are not looked at.
+  testing::AssertionResult showsModel(int offset = 0) const {
     if (!vt_.errors().empty())
       return testing::AssertionFailure() << "bad sequence: " << vt_.errors()[0];
     for (int row = 1; row <= vt_.rows(); ++row) {
+      if (row + offset < 1) continue;
       for (int column = 1; column <= vt_.columns(); ++column) {
-        if (vt_.cell(row, column) != expected(row, column)) {
+        if (vt_.cell(row, column) != expected(row + offset, column)) {
           return testing::AssertionFailure()
                  << "cell " << row << "," << column << " shows '" << vt_.cell(row, column).glyph
                  << "' attribute " << int{vt_.cell(row, column).attribute} << ", model '"
-                 << expected(row, column).glyph << "'\n"
+                 << expected(row + offset, column).glyph << "'\n"
                  << dump();
         }
       }
     }
-    return showsCursor();
+    return showsCursor(offset);
   }
 
   Screen screen;
@@ -86,14 +89,14 @@ class Harness {
     return {std::string(codeset_.show(cell.character)), cell.attribute};
   }
 
-  testing::AssertionResult showsCursor() const {
+  testing::AssertionResult showsCursor(int offset) const {
     const console::ScreenCursor& cursor = screen.cursor();
     if (vt_.cursorVisible() != cursor.visible) {
       return testing::AssertionFailure() << "cursor visible " << vt_.cursorVisible();
     }
     if (!cursor.visible) return testing::AssertionSuccess();
     const int shape = cursor.shape == CursorShape::block ? 2 : 4;
-    if (vt_.cursorRow() != std::min(cursor.at.row, vt_.rows()) ||
+    if (vt_.cursorRow() != std::clamp(cursor.at.row - offset, 1, vt_.rows()) ||
         vt_.cursorColumn() != std::min(cursor.at.column, vt_.columns()) ||
         vt_.cursorShape() != shape) {
       return testing::AssertionFailure() << "cursor at " << vt_.cursorRow() << ","
@@ -126,6 +129,7 @@ class Harness {
   }
 
   Codeset codeset_;
+  TermCaps caps_;
   platform::Waiter waiter_;
   std::string sent_;
   std::FILE* file_;
@@ -256,7 +260,8 @@ class Scene {
   support::FakeOutput output_;  // made before the console that writes to it
 
  public:
-  Scene(int columns, int rows, int width) : h(columns, rows), console(devices()), width_(width) {
+  Scene(int columns, int rows, int width, const TermCaps& caps = TermCaps::xterm())
+      : h(columns, rows, Codeset::utf8(), caps), console(devices()), width_(width) {
     console.clearScreen();
   }
 
@@ -302,6 +307,8 @@ struct ScrollCase {
   int width;  // of the printed lines
   std::function<void(Scene&)> play;
   std::vector<int> scrollback;  // the lines the terminal's scrollback ends with
+  int offset = 0;               // the terminal's row r then shows the model's row r + offset
+  bool pullsHistory = true;     // a taller terminal brings rows back from its history
 };
 
 void PrintTo(const ScrollCase& c, std::ostream* out) {
@@ -314,9 +321,28 @@ std::vector<int> lines(int first, int last) {
   return out;
 }
 
-std::vector<int> joined(std::vector<int> a, const std::vector<int>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+// Lines 1 to 10, then 5 more on a terminal of 6 rows, then 10 on 8 rows
+// again.
+void playResizes(Scene& s) {
+  s.print(10);
+  s.h.present();
+  s.h.resize(20, 6);
+  s.print(5);
+  s.h.present();
+  s.h.resize(20, 8);
+  s.print(10);
+  s.h.present();
+}
+
+// 40 lines and the cursor below them at row 24, then each height in turn,
+// a frame after each.
+void playHeights(Scene& s, const std::vector<int>& heights) {
+  s.print(40);
+  s.h.present();
+  for (int rows : heights) {
+    s.h.resize(80, rows);
+    s.h.present();
+  }
 }
 
 // Windows of 7 rows on 20 x 8: after n lines, lines 1 to n - 6 have left.
@@ -341,18 +367,42 @@ const ScrollCase kScrollCases[] = {
        s.h.present();
      },
      lines(1, 14)},
-    {"a resize in the middle of the scrolls", 20, 8, 0,
+    // Shorter, the terminal pushes line 5 into its history; taller, tmux and
+    // xterm bring two rows back, kitty adds blank rows.
+    {"a resize in the middle of the scrolls", 20, 8, 0, playResizes, lines(1, 19)},
+    {"a resize in the middle of the scrolls, blank rows added", 20, 8, 0, playResizes, lines(1, 19),
+     0, false},
+    // The game's screen: 40 lines, then the height changed and back.
+    {"shorter and back", 80, 25, 0,
      [](Scene& s) {
-       s.print(10);
-       s.h.present();
-       s.h.resize(20, 6);  // not the whole screen: lines 5 to 9 leave unseen
-       s.print(5);
-       s.h.present();
-       s.h.resize(20, 8);
-       s.print(10);
-       s.h.present();
+       playHeights(s, {22, 25});
      },
-     joined(lines(1, 4), lines(10, 19))},
+     lines(1, 17)},
+    {"shorter and back, blank rows added", 80, 25, 0,
+     [](Scene& s) {
+       playHeights(s, {22, 25});
+     },
+     lines(1, 19), 2, false},
+    {"taller and back", 80, 25, 0,
+     [](Scene& s) {
+       playHeights(s, {30, 25});
+     },
+     lines(1, 17)},
+    // The hidden cursor was left on row 30, below the blank rows, so the
+    // shorter terminal pushes 5 rows into its history.
+    {"taller and back, blank rows added", 80, 25, 0,
+     [](Scene& s) {
+       playHeights(s, {30, 25});
+     },
+     lines(1, 22), 5, false},
+    {"a row at a time down to 2 and back", 80, 25, 0,
+     [](Scene& s) {
+       std::vector<int> heights;
+       for (int rows = 24; rows >= 2; --rows) heights.push_back(rows);
+       for (int rows = 3; rows <= 25; ++rows) heights.push_back(rows);
+       playHeights(s, heights);
+     },
+     lines(1, 17)},
     {"a stop and continue between the scrolls", 20, 8, 0,
      [](Scene& s) {
        s.print(10);
@@ -362,23 +412,22 @@ const ScrollCase kScrollCases[] = {
        s.h.present();
      },
      lines(1, 14)},
-    {"a terminal of 25 rows for a screen of 50",
-     80,
-     50,
-     0,
+    {"a terminal of 25 rows for a screen of 50", 80, 50, 0,
      [](Scene& s) {
        s.h.resize(80, 25);
        s.print(100);
        s.h.present();
      },
-     {}},
+     lines(1, 76), 24},
 };
 
 class ScrollTest : public testing::TestWithParam<ScrollCase> {};
 
 TEST_P(ScrollTest, EveryRowThatLeavesTheTopReachesTheScrollbackOnce) {
   const ScrollCase& c = GetParam();
-  Scene scene(c.columns, c.rows, c.width);
+  TermCaps caps = TermCaps::xterm();
+  caps.growthPullsHistory = c.pullsHistory;
+  Scene scene(c.columns, c.rows, c.width, caps);
   c.play(scene);
   const VtModel& vt = scene.h.vt();
   std::vector<std::string> got;
@@ -395,7 +444,7 @@ TEST_P(ScrollTest, EveryRowThatLeavesTheTopReachesTheScrollbackOnce) {
           << "line " << n << " column " << column;
     }
   }
-  EXPECT_TRUE(scene.h.showsModel());
+  EXPECT_TRUE(scene.h.showsModel(c.offset));
   EXPECT_EQ(count(scene.h.sent(), "\x1b[2J"), 1u) << "only the first frame clears";
 }
 
@@ -496,26 +545,33 @@ TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
   BC_NEED(missing);
 }
 
-TEST(Renderer, RepaintsIntoAResizedTerminalCutOrPadded) {
-  struct Size {
+// Every row written and the cursor on row 7 of 8: a shorter terminal drops
+// row 8 below the cursor and pushes the top rows into its history, and row 8
+// is brought back by a scroll where there is room for it; on one row only
+// the cursor's row shows. A taller terminal with nothing in its history adds
+// blank rows.
+TEST(Renderer, RepaintsIntoAResizedTerminalBelowTheRowsItKept) {
+  struct Case {
     int columns;
     int rows;
+    int offset;
+    int scrolls;
   };
-  for (const Size size : {Size{6, 3}, Size{14, 11}, Size{1, 1}, Size{10, 8}}) {
+  for (const Case c : {Case{6, 3, 5, 1}, Case{14, 11, 0, 0}, Case{1, 1, 6, 0}, Case{10, 8, 0, 0}}) {
     Harness h(10, 8);
     for (int row = 1; row <= 8; ++row) write(h.screen, row, 1, "0123456789");
     showCursor(h.screen, 7, 9);
     h.present();
     ASSERT_TRUE(h.showsModel());
 
-    const std::string frame = h.resize(size.columns, size.rows);
+    const std::string frame = h.resize(c.columns, c.rows);
     EXPECT_EQ(frame.find("\x1b[2J"), std::string::npos) << "a repaint rewrites rows, no clear";
-    EXPECT_TRUE(h.showsModel()) << size.columns << "x" << size.rows;
-    EXPECT_EQ(h.vt().scrolls(), 0);
+    EXPECT_TRUE(h.showsModel(c.offset)) << c.columns << "x" << c.rows;
+    EXPECT_EQ(h.vt().scrolls(), c.scrolls) << c.columns << "x" << c.rows;
     // The game goes on in the new size.
-    write(h.screen, 1, 1, "ab");
+    write(h.screen, 7, 1, "ab");
     h.present();
-    EXPECT_TRUE(h.showsModel()) << size.columns << "x" << size.rows;
+    EXPECT_TRUE(h.showsModel(c.offset)) << c.columns << "x" << c.rows;
   }
 }
 

@@ -71,10 +71,16 @@ TEST(TermCaps, EachTerminalGetsItsOwnEntrysStrings) {
       {"no-such-terminal-here", "xterm set: sgr0",
        [](const TermCaps& c) { return c.resetAttributes; }, "\x1b[m"},
   };
+  // kitty's entry is a package of its own: without it its rows are skipped.
+  const std::string missing = support::missingTerminfoEntry("xterm-kitty");
   for (const Case& c : cases) {
+    if (!missing.empty() && c.term != nullptr && std::string_view(c.term) == "xterm-kitty") {
+      continue;
+    }
     const TermCaps caps = TermCaps::load(c.term);
     EXPECT_EQ(c.read(caps), c.expected) << (c.term ? c.term : "(unset)") << ": " << c.what;
   }
+  BC_NEED(missing);
 }
 
 TEST(TermCaps, OnlyTheXtermSetWhenThereIsNoEntry) {

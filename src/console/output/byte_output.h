@@ -1,0 +1,85 @@
+#pragma once
+// Standard output as the console writes it, and the word copies of its
+// in-place writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace console {
+
+// What standard output asks while a write waits for room (a full pipe nobody
+// reads) and keys are typed on the console keyboard meanwhile.
+class KeysMeanwhile {
+ public:
+  virtual ~KeysMeanwhile() = default;
+  // Takes the keys typed so far, keeping them for their readers; true when
+  // the write is to be given up for them.
+  virtual bool takeKeys() = 0;
+};
+
+// Standard output as a byte stream. Writes are buffered until flush(); a
+// failed write is ignored and output goes on.
+//
+// An output with a buffer lends write() the room left in it, so that the
+// many short writes of a line (a prompt, an echo, a line end) are each a
+// copy in place; only the bytes that find no room go to take().
+class ByteOutput {
+ public:
+  virtual ~ByteOutput() = default;
+  void write(std::string_view bytes) {
+    // The room is read once: a byte stored through a char pointer could be
+    // the pointer itself, so the compiler would otherwise load it again
+    // after every store.
+    char* const next = next_;
+    if (bytes.size() > static_cast<std::size_t>(end_ - next)) return take(bytes);
+    next_ = next + bytes.size();
+    copyInPlace(next, bytes.data(), bytes.size());
+  }
+  virtual void flush() = 0;
+  // Asks `keys` whenever keys are typed while a write waits for room; when
+  // it answers true the write is given up, and the output still waiting and
+  // every later byte are dropped. Null: keys are left alone.
+  virtual void askWhileWaiting(KeysMeanwhile* keys) { static_cast<void>(keys); }
+
+ protected:
+  // The bytes of a write that found no room in place.
+  virtual void take(std::string_view bytes) = 0;
+  // Lends write() the room from `next` up to `end`; none when both are null.
+  void lendRoom(char* next, char* end) {
+    next_ = next;
+    end_ = end;
+  }
+  // Where the next byte written in place goes.
+  char* nextInPlace() const { return next_; }
+
+ private:
+  // Most writes are a few bytes: up to 16 are copied as two overlapping
+  // words, without a call.
+  static void copyInPlace(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) return copyTwo<std::uint64_t>(to, from, n);
+    if (n >= 4 && n < 8) return copyTwo<std::uint32_t>(to, from, n);
+    if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+      return;
+    }
+    if (n > 0) std::memcpy(to, from, n);
+  }
+  template <typename Word>
+  static void copyTwo(char* to, const char* from, std::size_t n) {
+    Word first;
+    Word last;
+    std::memcpy(&first, from, sizeof(Word));
+    std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+    std::memcpy(to, &first, sizeof(Word));
+    std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+  }
+
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+}  // namespace console
