@@ -1,5 +1,7 @@
 // Checks the command line, builds the machine and runs the program on it.
 
+#include <errno.h>
+
 #include <optional>
 
 #include "platform/machine.h"
@@ -11,17 +13,18 @@
 namespace {
 
 int tell(const program::EarlyAnswer& answer) {
-  platform::writeAll(1, answer.standardOutput);
+  const int error = platform::writeAll(1, answer.standardOutput) ? 0 : errno;
   platform::writeAll(2, answer.standardError);
-  return answer.exitStatus;
+  return platform::withWriteError(error, answer.exitStatus);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::prepareProcess();
+  platform::ensureStandardDescriptors();
   // The command line and the stream codeset are checked before the terminal
-  // is touched.
+  // is touched; the answer to the command line goes out as any filter's
+  // output does, SIGPIPE as the program found it.
   if (const auto answer = program::answerCommandLine({argv + 1, argv + argc})) return tell(*answer);
   const auto codesetName = platform::environmentValue(program::kCodesetVariable);
   const auto codeset = codesetName ? platform::StreamCodeset::named(*codesetName) : std::nullopt;

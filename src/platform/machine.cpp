@@ -1,5 +1,9 @@
 #include "platform/machine.h"
 
+#include <errno.h>
+
+#include <cstring>
+
 #include "platform/local_clock.h"
 #include "platform/printer/standard_printer.h"
 #include "platform/process.h"
@@ -9,18 +13,38 @@
 #include "platform/waiter.h"
 
 namespace platform {
+namespace {
+
+// SIGCHLD at its default action, so that the printer's child can be waited
+// for; SIGPIPE ignored, so that each writer decides what a closed pipe
+// means. Whether SIGPIPE was ignored already.
+bool takeProcessSignals() {
+  defaultChildSignal();
+  return ignoreBrokenPipe();
+}
+
+std::string watchRefusal(int error) {
+  return std::string("bulls-and-cows: the terminal's signals cannot be watched: ") +
+         std::strerror(error) + "\n";
+}
+
+}  // namespace
 
 // Built in the order of the members, taken apart in reverse.
 struct Machine::Parts {
   Parts(TerminalSession& session, const std::optional<StreamCodeset>& codeset)
-      : signals(session),
-        output(1, waiter),
+      : brokenPipeIgnored(takeProcessSignals()),
+        signals(session, brokenPipeIgnored),
+        output(1, waiter, &signals),
         input(0, waiter, &output),
         streams(output, input, codeset),
         clock(waiter),
         printer(waiter),
         screen(session.width(), session.rows()) {}
 
+  // SIGPIPE as the program found it: a gone reader then ends the game as it
+  // ends a filter.
+  bool brokenPipeIgnored;
   Waiter waiter;
   // Signals are watched before the terminal goes into raw mode, so that
   // none can leave it raw.
@@ -39,6 +63,13 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   if (!refusal_.empty()) return;
   parts_ = std::make_unique<Parts>(session_, codeset);
   Parts& p = *parts_;
+  // What puts the terminal back on every way out is made before the
+  // terminal is touched; without it (no descriptor left) the game does not
+  // start, and the terminal stays as it was.
+  if (session_.hasTerminal() && (!p.waiter.hasSet() || !p.signals.watching())) {
+    refusal_ = watchRefusal(errno);
+    return;
+  }
   p.waiter.serveSignals(&p.signals);
   p.signals.beforeAttach();
   session_.attach(p.screen, p.waiter);
@@ -93,7 +124,7 @@ int Machine::finish(int exitStatus, int row, int column, bool hungUp) {
   parts_->waiter.serveSignals(nullptr);
   session_.restore();
   parts_->printer.finish();
-  return exitStatus;
+  return withWriteError(parts_->output.writeError(), exitStatus);
 }
 
 }  // namespace platform

@@ -32,7 +32,9 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // Why the game cannot run here, as one line for standard error; empty
-  // when it can. When not empty nothing but the terminal's opening was done.
+  // when it can: the terminal cannot show the screen, or what puts it back
+  // (the waiter's set, the signal descriptor) cannot be made. When not
+  // empty, the terminal was not touched.
   const std::string& refusal() const { return refusal_; }
   // Writes the refusal and gives the exit status for it; the terminal is
   // left as it was found.
@@ -44,8 +46,10 @@ class Machine {
 
   // The end of the run: the stream output written out, the last frame with
   // the cursor at the console position (row, column), the terminal put back,
-  // the printer given its time. Gives `exitStatus` back. After a hang-up
-  // (`hungUp`) nothing more is written: the process ends as SIGHUP ends it.
+  // the printer given its time, a failed write of the output reported. Gives
+  // the exit status: `exitStatus`, or 1 after a failed write where it is 0.
+  // After a hang-up (`hungUp`) nothing more is written: the process ends as
+  // SIGHUP ends it.
   int finish(int exitStatus, int row, int column, bool hungUp);
 
  private:

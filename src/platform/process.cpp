@@ -6,13 +6,35 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
+
+#include "platform/streams/fd_streams.h"
+
 namespace platform {
 
-void ignoreBrokenPipe() {
+bool ignoreBrokenPipe() {
   struct sigaction ignore {};
+  struct sigaction before {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  return sigaction(SIGPIPE, &ignore, &before) == 0 && before.sa_handler == SIG_IGN;
+}
+
+void defaultChildSignal() {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGCHLD, &standard, nullptr);
+}
+
+std::string writeErrorLine(int error) {
+  return std::string("bulls-and-cows: write error: ") + strerror(error) + "\n";
+}
+
+int withWriteError(int error, int status) {
+  if (error == 0) return status;
+  writeAll(STDERR_FILENO, writeErrorLine(error));
+  return status == 0 ? 1 : status;
 }
 
 void ensureStandardDescriptors() {

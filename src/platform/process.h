@@ -6,18 +6,26 @@
 
 namespace platform {
 
-// A write to a closed pipe fails with an error instead of killing the process.
-void ignoreBrokenPipe();
+// A write to a closed pipe fails with EPIPE instead of killing the process,
+// so that each writer decides what a gone reader means; true when SIGPIPE
+// was ignored already (by whoever started the program).
+bool ignoreBrokenPipe();
+
+// SIGCHLD back to its default action, so that the children the program
+// starts can be waited for even where its parent ignored the signal.
+void defaultChildSignal();
+
+// The one line that reports a failed write of the standard output:
+// "bulls-and-cows: write error: No space left on device\n" for ENOSPC.
+std::string writeErrorLine(int error);
+// Reports the failed write of standard output whose errno is `error` (0:
+// none) on standard error, and gives the exit status: 1 for a run that
+// would end with 0, else `status`, which says more.
+int withWriteError(int error, int status);
 
 // Opens /dev/null on any of the standard descriptors 0, 1 and 2 that is
 // closed, so that no file the program opens later takes its place.
 void ensureStandardDescriptors();
-
-// Both of the above, before anything else the program does.
-inline void prepareProcess() {
-  ensureStandardDescriptors();
-  ignoreBrokenPipe();
-}
 
 // The value of an environment variable, when it is set.
 std::optional<std::string> environmentValue(const char* name);

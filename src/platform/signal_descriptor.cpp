@@ -1,5 +1,6 @@
 #include "platform/signal_descriptor.h"
 
+#include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -30,18 +31,16 @@ SignalDescriptor::~SignalDescriptor() {
   ::sigprocmask(SIG_UNBLOCK, &winch, nullptr);
 }
 
-bool SignalDescriptor::read(const sigset_t& signals) {
+bool SignalDescriptor::read(KernelSignals signals) {
   if (fd_ < 0) return false;
-  sigset_t all = signals;
-  sigaddset(&all, SIGWINCH);
-  return ::signalfd(fd_, &all, SFD_NONBLOCK | SFD_CLOEXEC) == fd_;
+  return signalDescriptorFor(fd_, signals | signalBit(SIGWINCH)) == fd_;
 }
 
-std::optional<int> SignalDescriptor::next() {
+std::optional<SignalArrival> SignalDescriptor::next() {
   if (fd_ < 0) return std::nullopt;
   signalfd_siginfo info{};
   if (::read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return std::nullopt;
-  return static_cast<int>(info.ssi_signo);
+  return SignalArrival{static_cast<int>(info.ssi_signo), static_cast<pid_t>(info.ssi_pid)};
 }
 
 }  // namespace platform

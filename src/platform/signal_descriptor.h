@@ -4,11 +4,19 @@
 // waits (in poll) and no handler runs. It always reads SIGWINCH (a resize
 // of the terminal), and as many more as the signal watch asks for.
 
-#include <signal.h>
+#include <sys/types.h>
 
 #include <optional>
 
+#include "platform/kernel_signals.h"
+
 namespace platform {
+
+// A signal read from the descriptor, and the process that sent it.
+struct SignalArrival {
+  int signal = 0;
+  pid_t sender = 0;
+};
 
 class SignalDescriptor {
  public:
@@ -22,10 +30,10 @@ class SignalDescriptor {
   int fd() const { return fd_; }
   // Reads `signals` too, which the caller has blocked (an empty set: back
   // to SIGWINCH alone); false when the descriptor cannot.
-  bool read(const sigset_t& signals);
+  bool read(KernelSignals signals);
   // Takes the next signal that has arrived, without waiting; nothing when
   // none has.
-  std::optional<int> next();
+  std::optional<SignalArrival> next();
 
  private:
   int fd_ = -1;

@@ -1,10 +1,13 @@
 #include "platform/signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <ctime>
+
+#include "platform/process.h"
 
 namespace platform {
 namespace {
@@ -15,7 +18,7 @@ namespace {
 // known then.
 constexpr int kWatchedSignals[] = {
     SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
-    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -47,11 +50,6 @@ void installCrashHandlers(const Terminal& terminal) {
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int signal : kCrashSignals) ::sigaction(signal, &action, nullptr);
-}
-
-bool ignored(int signal) {
-  struct sigaction current {};
-  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
 sigset_t only(int signal) {
@@ -104,42 +102,40 @@ bool stopBy(int signal) {
 
 }  // namespace
 
-SignalWatch::SignalWatch(TerminalSession& session) : session_(session) {
-  sigemptyset(&watched_);
-  sigemptyset(&before_);
+SignalWatch::SignalWatch(TerminalSession& session, bool brokenPipeIgnored)
+    : session_(session), brokenPipeIgnored_(brokenPipeIgnored) {
   if (!session.hasTerminal()) return;
   descriptor_.emplace();
   installCrashHandlers(*session.terminal());
   for (int signal : kWatchedSignals) watchUnlessIgnored(signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);
-  if (::sigprocmask(SIG_BLOCK, &watched_, &before_) != 0) return;
+  // From 32 on, the C library's two reserved signals among them.
+  for (int signal = SIGSYS + 1; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);
+  // The program ignores SIGPIPE itself; blocked, it still arrives.
+  if (!brokenPipeIgnored_) watched_ |= signalBit(SIGPIPE);
+  if (!blockSignals(watched_, &before_)) return;
   watching_ = descriptor_->read(watched_);
-  if (!watching_) ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+  if (!watching_) unblockSignals(watched_ & ~before_);
 }
 
 SignalWatch::~SignalWatch() {
   if (!watching_) return;
-  sigset_t none;
-  sigemptyset(&none);
-  descriptor_->read(none);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&watched_, signal) == 1 && sigismember(&before_, signal) == 0) {
-      sigaddset(&unblock, signal);
-    }
-  }
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  descriptor_->read(0);
+  unblockSignals(watched_ & ~before_);
 }
 
 void SignalWatch::serve() {
   if (!descriptor_) return;
-  while (const std::optional<int> signal = descriptor_->next()) act(*signal);
+  while (const std::optional<SignalArrival> arrival = descriptor_->next()) {
+    // A SIGPIPE the program sent itself comes from one of its own writes
+    // to a closed pipe; the write's error decides what that means.
+    if (arrival->signal == SIGPIPE && arrival->sender == ::getpid()) continue;
+    act(arrival->signal);
+  }
 }
 
 // A signal ignored at start (nohup, a background job) stays ignored.
 void SignalWatch::watchUnlessIgnored(int signal) {
-  if (!ignored(signal)) sigaddset(&watched_, signal);
+  if (!signalIgnored(signal)) watched_ |= signalBit(signal);
 }
 
 // A resize is drawn by the next frame, so that no signal draws from inside
@@ -156,6 +152,13 @@ void SignalWatch::act(int signal) {
     session_.restore();
     endBySignal(signal);
   }
+}
+
+void SignalWatch::endForGoneReader() {
+  session_.restore();
+  if (!brokenPipeIgnored_) endBySignal(SIGPIPE);
+  writeAll(STDERR_FILENO, writeErrorLine(EPIPE));
+  ::_exit(1);
 }
 
 // Stops by the stop signal's own default action (SIGTSTP, or SIGTTIN or
@@ -193,14 +196,16 @@ void SignalWatch::beforeAttach() {
   if (watching_) awaitForeground();
 }
 
+// The C library refuses the action of 32 and 33, which is left at the
+// default (nothing in this program sets it); the signal itself and its
+// unblocking go through the kernel's own calls.
 void endBySignal(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal, &action, nullptr);
-  ::raise(signal);
-  const sigset_t set = only(signal);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raiseSignal(signal);
+  unblockSignals(signalBit(signal));
   ::_exit(128 + signal);
 }
 

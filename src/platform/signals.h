@@ -20,17 +20,20 @@
 
 #include <optional>
 
+#include "platform/kernel_signals.h"
 #include "platform/signal_descriptor.h"
+#include "platform/streams/fd_streams.h"
 #include "platform/terminal_session.h"
 #include "platform/waiter.h"
 
 namespace platform {
 
-class SignalWatch final : public SignalService {
+class SignalWatch final : public SignalService, public GoneReader {
  public:
   // Watches the signals for `session`, which must outlive this object, and
   // installs the crash handlers; does nothing without a terminal.
-  explicit SignalWatch(TerminalSession& session);
+  // `brokenPipeIgnored` tells how the program found SIGPIPE at start.
+  SignalWatch(TerminalSession& session, bool brokenPipeIgnored);
   // Unblocks the signals it watched: one still pending then takes its
   // default action.
   ~SignalWatch();
@@ -47,6 +50,10 @@ class SignalWatch final : public SignalService {
   // Before the terminal is first touched: a program started in the
   // background stops until it has the foreground.
   void beforeAttach();
+  // The reader of standard output has gone: the terminal put back, then the
+  // end a broken pipe gives, by SIGPIPE's default action; where SIGPIPE was
+  // ignored at start, as a filter there ends, the write error and status 1.
+  [[noreturn]] void endForGoneReader() override;
 
  private:
   void act(int signal);
@@ -55,10 +62,11 @@ class SignalWatch final : public SignalService {
   void awaitForeground();
 
   TerminalSession& session_;
+  bool brokenPipeIgnored_;
   std::optional<SignalDescriptor> descriptor_;
   bool watching_ = false;
-  sigset_t watched_{};
-  sigset_t before_{};  // the signal mask found at start
+  KernelSignals watched_ = 0;
+  KernelSignals before_ = 0;  // the signal mask found at start
 };
 
 // Ends the process by `signal`'s default action, whatever the process did

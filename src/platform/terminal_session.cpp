@@ -37,6 +37,10 @@ std::string TerminalSession::screenRefusal() const {
 
 void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   if (!terminal_) return;
+  // While the game reads its input elsewhere, the terminal's keys are read
+  // only at the final wait; Ctrl-C, Ctrl-\ and Ctrl-Z meanwhile end or stop
+  // the whole job, as in any pipeline.
+  terminal_->setKeySignals(!inputIsConsole_);
   terminal_->enterRawMode();
   renderer_ = std::make_unique<Renderer>(screen, terminal_->fd(), *codeset_, caps_, waiter);
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);

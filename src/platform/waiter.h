@@ -102,6 +102,9 @@ class Waiter {
     bool was_;
   };
 
+  // Whether the waiter's own set could be made; without it every wait
+  // still works, but a terminal is not to be used.
+  bool hasSet() const { return set_ >= 0; }
   // Whether a wait would only sleep: no signals to act on and no frame to
   // present, so that a plain blocking call does just as well.
   bool onlySleeps() const { return signalFd() < 0 && !present_; }

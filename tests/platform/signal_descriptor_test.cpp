@@ -9,7 +9,7 @@ namespace {
 
 std::vector<int> allTaken(platform::SignalDescriptor& signals) {
   std::vector<int> taken;
-  while (const auto signal = signals.next()) taken.push_back(*signal);
+  while (const auto arrival = signals.next()) taken.push_back(arrival->signal);
   return taken;
 }
 
@@ -29,14 +29,12 @@ TEST(SignalDescriptor, TakesResizesAndTheSignalsItWasGiven) {
     EXPECT_EQ(allTaken(signals), std::vector<int>{SIGWINCH});
     EXPECT_EQ(allTaken(signals), std::vector<int>{}) << "taken already";
 
-    ASSERT_TRUE(signals.read(usr1));
+    ASSERT_TRUE(signals.read(platform::signalBit(SIGUSR1)));
     ASSERT_EQ(::raise(SIGUSR1), 0);
     ASSERT_EQ(::raise(SIGWINCH), 0);
     EXPECT_EQ(allTaken(signals), (std::vector<int>{SIGUSR1, SIGWINCH})) << "lowest number first";
 
-    sigset_t none;
-    sigemptyset(&none);
-    ASSERT_TRUE(signals.read(none));
+    ASSERT_TRUE(signals.read(0));
     ASSERT_EQ(::raise(SIGUSR1), 0);
     EXPECT_EQ(allTaken(signals), std::vector<int>{}) << "SIGUSR1 is no longer read";
     const timespec now{0, 0};

@@ -158,8 +158,8 @@ TEST(CommandLineProcess, HelpNamesTheExitStatusesAndVariables) {
     EXPECT_LE(line.size(), 79u) << line;
     for (const char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << line;
   }
-  for (const char* needed : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  255 ", "\n  128+n ", "NO87",
-                             "BULLS_AND_COWS_CODESET", "no options"}) {
+  for (const char* needed : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  255 ", "\n  141 ", "\n  128+n ",
+                             "NO87", "BULLS_AND_COWS_CODESET", "no options"}) {
     EXPECT_NE(result.output.find(needed), std::string::npos) << testing::PrintToString(needed);
   }
 }

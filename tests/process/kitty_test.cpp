@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/cups_server.h"
+#include "support/editor_key_cases.h"
 #include "support/game_texts.h"
 #include "support/game_under_x.h"
 #include "support/process_runner.h"
@@ -177,6 +178,18 @@ TEST_F(KittyUnderX, AStopGivesTheShellPlainKeysAndTheContinuePushesAgain) {
   const std::string sent = terminal().received();
   EXPECT_EQ(support::occurrences(sent, kPush), 2u) << "pushed at the start and at the continue";
   EXPECT_EQ(support::occurrences(sent, kPop), 2u) << "popped at the stop and at the end";
+}
+
+// Every editor key while the game holds the keypad in transmit mode, pressed
+// on the X keyboard. Under the keyboard protocol kitty reports each key as
+// an escape code of its own (the arrows Esc [ D, F1 Esc [ P, the keypad's
+// keys by their own codes: KP_Enter Esc [ 57414 u, KP_Decimal with Num Lock
+// Esc [ 57409 ; 129 ; 46 u, KP_Add Esc [ 57413 ; 129 ; 43 u), and its
+// releases too, which change nothing.
+TEST_F(KittyUnderX, EveryEditorKeyWithTheKeypadInTransmitMode) {
+  startGame();
+  EXPECT_NE(terminal().received().find("\x1b[?1h"), std::string::npos) << "smkx";
+  driveEveryEditorKey([&](int row) { return terminal().rows()[static_cast<size_t>(row - 1)]; });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/editor_key_cases.h"
 #include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
@@ -199,6 +200,131 @@ TEST_F(TmuxGame, AWrappedLineAndEnterFromItsFirstRow) {
   screen = waitForRow(8, "?");
   EXPECT_EQ(screen[5], "Повторите ввод") << dump(screen);
   EXPECT_EQ(screen[6], "");
+}
+
+// The tmux name of each editor key. tmux sends its own forms whatever the
+// terminal outside: with the game's keypad mode on, the arrows and the
+// keypad's keys in their application forms (Esc O D, Esc O q), Home and End
+// as Esc [ 1 ~ and Esc [ 4 ~, the Ctrl forms as Esc [ 1 ; 5 D.
+std::string tmuxName(support::EditorKey key) {
+  using K = support::EditorKey;
+  switch (key) {
+    case K::left:
+      return "Left";
+    case K::right:
+      return "Right";
+    case K::up:
+      return "Up";
+    case K::down:
+      return "Down";
+    case K::home:
+      return "Home";
+    case K::end:
+      return "End";
+    case K::ctrlLeft:
+      return "C-Left";
+    case K::ctrlRight:
+      return "C-Right";
+    case K::ctrlHome:
+      return "C-Home";
+    case K::ctrlEnd:
+      return "C-End";
+    case K::del:
+      return "DC";
+    case K::insert:
+      return "IC";
+    case K::backspace:
+      return "BSpace";
+    case K::esc:
+      return "Escape";
+    case K::tab:
+      return "Tab";
+    case K::pageUp:
+      return "PPage";
+    case K::pageDown:
+      return "NPage";
+    case K::ctrlPageDown:
+      return "C-NPage";
+    case K::f1:
+      return "F1";
+    case K::f5:
+      return "F5";
+    case K::f12:
+      return "F12";
+    case K::keypad1:
+      return "KP1";
+    case K::keypad2:
+      return "KP2";
+    case K::keypad3:
+      return "KP3";
+    case K::keypadDecimal:
+      return "KP.";
+    case K::keypadAdd:
+      return "KP+";
+    case K::keypadSubtract:
+      return "KP-";
+    case K::keypadMultiply:
+      return "KP*";
+    case K::keypadDivide:
+      return "KP/";
+    case K::keypadEnter:
+      return "KPEnter";
+  }
+  return "";
+}
+
+// Every editor key with the keypad in transmit mode, as tmux sends it (the
+// pane's entry has smkx). The line and the cursor are tmux's own; the bells
+// are counted in the bytes the game wrote to the pane, replayed once the
+// line erased after each case shows there, so that every bell of the case
+// is in them. tmux sends no Ctrl-Enter, which the table leaves out anyway.
+TEST_F(TmuxGame, EveryEditorKeyWithTheKeypadInTransmitMode) {
+  const std::string log = dir_ + "/pane.log";
+  pane_->tmux({"pipe-pane", "-O", "-t", "test:main", "cat >>" + log});
+  startGame();
+  waitForRow(5, "?");
+  EXPECT_EQ(pane_->tmux({"display-message", "-p", "-t", "test:main", "#{keypad_cursor_flag}"}),
+            "1\n")
+      << "the game turned the keypad's transmit mode on";
+  // The bells in the game's bytes, once they show the prompt at `row` empty.
+  const auto bellsAtEmptyPrompt = [&](int row) {
+    support::VtModel sent = support::replayedScreen(slurp(log));
+    waitFor([&](const Rows&) {
+      sent = support::replayedScreen(slurp(log));
+      return support::VtModel::text(sent.row(row)) == "?" && sent.cursorColumn() == 3;
+    });
+    return sent.bells();
+  };
+  int row = 5;
+  int bells = 0;
+  for (const support::EditorKeyCase& c : support::editorKeyCases()) {
+    SCOPED_TRACE(c.name);
+    for (const support::EditorStep& step : c.steps) {
+      if (const auto* text = std::get_if<std::string>(&step)) {
+        type(*text);
+      } else {
+        press(tmuxName(std::get<support::EditorKey>(step)));
+      }
+    }
+    const std::string line = c.line.empty() ? "?" : "? " + c.line;
+    const console::Position expected{row, 3 + c.index};
+    Rows screen = waitFor([&](const Rows& rows) {
+      return rows[static_cast<size_t>(row - 1)] == line && (c.scored || cursor().at == expected);
+    });
+    EXPECT_EQ(screen[static_cast<size_t>(row - 1)], line) << dump(screen);
+    if (c.scored) {
+      screen = waitForRow(row + 3, "?");
+      EXPECT_TRUE(isScoreRow(screen[static_cast<size_t>(row)])) << dump(screen);
+      row += 3;
+    } else {
+      EXPECT_EQ(cursor().at, expected);
+      press("C-u");
+      waitForRow(row, "?");
+    }
+    const int rung = bellsAtEmptyPrompt(row);
+    EXPECT_EQ(rung - bells, c.bells);
+    bells = rung;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "support/editor_key_cases.h"
 #include "support/game_under_x.h"
 #include "support/process_runner.h"
 #include "support/tmux_pane.h"
@@ -60,6 +61,21 @@ TEST_F(XtermUnderX, AGameTypedAtTheKeyboardEndsWellAndLeavesTheTerminalAsBefore)
       << "the keyboard protocol was pushed to a terminal that never reported it";
   EXPECT_FALSE(std::regex_search(sent, std::regex("\x1b\\[<[0-9]*u")))
       << "the keyboard protocol was popped where it was never pushed";
+}
+
+// Every editor key while the game holds the keypad in transmit mode, pressed
+// on the X keyboard: xterm sends the arrows, Home and End in their SS3 forms
+// (Esc O D, Esc O H), the Ctrl forms as Esc [ 1 ; 5 D, and the keypad's keys
+// in their application forms (KP_Enter Esc O M, KP_Subtract Esc O m) while
+// Num Lock is off; with it on (xdotool turns it on for the digits,
+// KP_Decimal and KP_Add) they send their characters, KP_Enter still Esc O M. xterm shows no text to
+// a test: the row is the one its log of the game's bytes draws.
+TEST_F(XtermUnderX, EveryEditorKeyWithTheKeypadInTransmitMode) {
+  typePlay();
+  ASSERT_TRUE(waitForLog("Отгадайте строку"));
+  EXPECT_NE(log().find("\x1b[?1h\x1b="), std::string::npos) << "smkx";
+  driveEveryEditorKey(
+      [&](int row) { return support::VtModel::text(support::replayedScreen(log()).row(row)); });
 }
 
 }  // namespace

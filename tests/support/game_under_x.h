@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
+#include "support/editor_key_cases.h"
 #include "support/process_runner.h"
 #include "support/x_terminal.h"
 
@@ -44,7 +49,64 @@ class GameUnderX : public testing::Test {
     terminal_->typeLine("sh play");
   }
 
+  // Drives every case of the editor's table (editor_key_cases.h) at the
+  // first prompt of the game, which is on row 5. What the terminal was sent
+  // is replayed for the cursor, its shape and the bells; `shownRow` gives a
+  // row as the terminal itself shows it, where it can tell. Each case ends
+  // with the line erased (Ctrl-U), and its bells are counted once that shows.
+  void driveEveryEditorKey(const std::function<std::string(int row)>& shownRow) {
+    int row = 5;
+    int bells = 0;
+    for (const EditorKeyCase& c : editorKeyCases()) {
+      SCOPED_TRACE(c.name);
+      for (const EditorStep& step : c.steps) {
+        if (const auto* text = std::get_if<std::string>(&step)) {
+          terminal_->type(*text);
+        } else {
+          terminal_->key({xKeysym(std::get<EditorKey>(step))});
+        }
+      }
+      const std::string line = c.line.empty() ? "?" : "? " + c.line;
+      const VtModel shown = waitForLine(row, line, c.scored ? -1 : c.index, shownRow);
+      if (c.scored) {
+        waitForLine(row + 3, "?", 0, shownRow);
+        EXPECT_TRUE(isScoreLine(shownRow(row + 1))) << shownRow(row + 1);
+        row += 3;
+      } else {
+        EXPECT_EQ(shown.cursorShape(), c.insert ? 2 : 4) << "2 is the block of insert mode";
+        terminal_->key({"ctrl+u"});
+      }
+      const int rung = waitForLine(row, "?", 0, shownRow).bells();
+      EXPECT_EQ(rung - bells, c.bells);
+      bells = rung;
+    }
+  }
+
  private:
+  // Polls until the row shows the line, both in the replayed bytes and in
+  // the terminal, with the replayed cursor at the index in the line (-1:
+  // anywhere); gives the last replay.
+  VtModel waitForLine(int row, const std::string& line, int index,
+                      const std::function<std::string(int row)>& shownRow) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      VtModel sent = replayedScreen(terminal_->received());
+      const bool cursorThere =
+          index < 0 || (sent.cursorRow() == row && sent.cursorColumn() == 3 + index);
+      if ((VtModel::text(sent.row(row)) == line && cursorThere && shownRow(row) == line) ||
+          std::chrono::steady_clock::now() > end) {
+        EXPECT_EQ(VtModel::text(sent.row(row)), line) << "in the bytes sent";
+        EXPECT_EQ(shownRow(row), line) << "on the terminal";
+        if (index >= 0) {
+          EXPECT_EQ(sent.cursorRow(), row) << "the cursor's row";
+          EXPECT_EQ(sent.cursorColumn(), 3 + index) << "the cursor's column";
+        }
+        return sent;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
   std::optional<XTerminal> terminal_;
 };
 

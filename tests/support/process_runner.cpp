@@ -46,6 +46,7 @@ struct Child {
 [[noreturn]] void execIn(const std::vector<std::string>& command, const ProcessOptions& options) {
   setenv("TZ", "UTC", 1);
   setenv("BC_BINARY", gameBinary().c_str(), 1);
+  setenv("BC_ODD_PARENT", BC_ODD_PARENT, 1);
   for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
   std::vector<char*> argv;
   if (options.frozenTime) {

@@ -11,6 +11,7 @@
 
 #include "console/way_out.h"
 #include "platform/keys/queue_watch.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform {
 namespace {
@@ -49,6 +50,7 @@ void TtyKeyboard::discardTypeahead() {
 }
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
+  const KeySignalsOff everyKeyEndsTheWait(fd_);
   leaveKeypadMode(true);
   leaveProtocol(true);
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;

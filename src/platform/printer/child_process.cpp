@@ -93,7 +93,10 @@ std::optional<int> reapChild(int pid) {
     ended = ::waitpid(pid, &status, WNOHANG);
   } while (ended < 0 && errno == EINTR);
   if (ended == 0) return std::nullopt;
-  if (ended < 0) return W_EXITCODE(127, 0);  // already gone: nothing to learn from it
+  // Reaped already by the system, where SIGCHLD is ignored: its status is
+  // lost, and it counts as ended well, so that only what the job itself
+  // showed (a pipe it closed early) can fail it.
+  if (ended < 0) return W_EXITCODE(0, 0);
   return status;
 }
 

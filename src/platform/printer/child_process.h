@@ -28,8 +28,9 @@ struct ChildDescriptors {
 int startChild(const std::string& path, const std::vector<std::string>& args,
                ChildDescriptors descriptors);
 
-// The wait status of the child when it has ended (it is then reaped); nothing
-// while it runs. Never waits.
+// The wait status of the child when it has ended (it is then reaped), that
+// of a normal end when the system reaped it already; nothing while it runs.
+// Never waits.
 std::optional<int> reapChild(int pid);
 
 // Whether a wait status is a normal end with status 0.

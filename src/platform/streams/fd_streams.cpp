@@ -29,10 +29,17 @@ Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
   return Written::all;
 }
 
+// A descriptor its opener made non-blocking (a parent that shares it) is
+// waited for here; its flags are the parent's, so they stay as they are.
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fds[1] = {{fd, POLLOUT, 0}};
+      ::poll(fds, 1, -1);
+      continue;
+    }
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
@@ -71,13 +78,18 @@ void FdOutput::flush() {
 
 // A write given up for the keyboard drops the rest for good: the reader is
 // not coming, and neither the flush at exit nor a signal may wait for it.
+// A reader that has gone ends the process, as it ends a filter.
 bool FdOutput::writeOut(std::string_view bytes) {
   const bool askKeys = keyboardFd_ >= 0 && keys_ != nullptr;
   const Written written = askKeys
                               ? writeAll(waiter_, fd_, bytes, [this] { return keys_->takeKeys(); })
                               : writeAll(waiter_, fd_, bytes);
   if (written == Written::all) return true;
-  closed_ = written == Written::givenUp || errno == EPIPE;
+  const int error = written == Written::refused ? errno : 0;
+  if (error_ == 0) error_ = error;
+  closed_ = written == Written::givenUp || error == EPIPE;
+  if (closed_) lendRoom(nullptr, nullptr);
+  if (error == EPIPE && gone_ != nullptr) gone_->endForGoneReader();
   return false;
 }
 
@@ -92,10 +104,7 @@ std::optional<console::Byte> FdInput::readByte() {
     if (mayWait && flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
     // A read of a pipe could block for ever; the waiter serves signals.
     if (mayWait && !waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
-    ssize_t n;
-    do {
-      n = ::read(fd_, block_, kBlock);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = readBlock();
     if (n <= 0) {
       ended_ = true;
       return std::nullopt;
@@ -104,6 +113,19 @@ std::optional<console::Byte> FdInput::readByte() {
     filled_ = static_cast<size_t>(n);
   }
   return block_[used_++];
+}
+
+// A descriptor its opener made non-blocking has nothing yet when the read
+// says EAGAIN: that is no end, and the read waits for its bytes (the flags
+// are the opener's, so they stay as they are).
+ssize_t FdInput::readBlock() {
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_, kBlock);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return n;
+    waiter_.wait(fd_, POLLIN, std::nullopt);
+  }
 }
 
 // A regular file is always ready, so neither the flush nor the waiter need

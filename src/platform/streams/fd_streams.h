@@ -1,6 +1,8 @@
 #pragma once
 // Standard output and redirected standard input over file descriptors.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,17 +19,30 @@ enum class Written { all, refused, givenUp };
 Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
                  const std::function<bool()>& onKeys = {});
 
+// What ends the process when the reader of its output has gone, as a
+// broken pipe ends a filter: the terminal put back first.
+class GoneReader {
+ public:
+  virtual ~GoneReader() = default;
+  [[noreturn]] virtual void endForGoneReader() = 0;
+};
+
 // Buffers output and writes it out at flush(); a failed write (a full disk)
-// drops the bytes and output goes on; after a closed pipe, or a write given
-// up for keys typed meanwhile, nothing more is written.
+// drops the bytes and output goes on, and writeError() keeps the first
+// failure for the report at exit. A closed pipe ends the process through
+// `gone`, when given; without it, and after a write given up for keys typed
+// meanwhile, nothing more is written.
 class FdOutput : public console::ByteOutput {
  public:
   // Waits for room in `waiter`.
-  FdOutput(int fd, Waiter& waiter) : fd_(fd), waiter_(waiter) {
+  FdOutput(int fd, Waiter& waiter, GoneReader* gone = nullptr)
+      : fd_(fd), waiter_(waiter), gone_(gone) {
     lendRoom(buffer_, buffer_ + kBuffer);
   }
   ~FdOutput() override;
   void flush() override;
+  // The errno of the first write that failed; 0 while none has.
+  int writeError() const { return error_; }
   // The keyboard's descriptor: while a write waits, keys typed there are
   // taken by whom askWhileWaiting() names.
   void watchKeyboard(int fd) {
@@ -45,8 +60,10 @@ class FdOutput : public console::ByteOutput {
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
   Waiter& waiter_;
+  GoneReader* gone_;
   char buffer_[kBuffer];
   bool closed_ = false;  // the reader has gone: every later byte is dropped
+  int error_ = 0;        // the first failure, for the report at exit
   int keyboardFd_ = -1;
   console::KeysMeanwhile* keys_ = nullptr;
 };
@@ -75,6 +92,8 @@ class FdInput : public console::ByteInput {
   // Whether a read would return at once (bytes, the end, or an error).
   bool inputReady() const;
   bool readNeverWaits();
+  // One read into the block: its count, 0 at the end, -1 on an error.
+  ssize_t readBlock();
 
   // As much as a pipe holds by default, so that a pipe's bytes come in one read.
   static constexpr size_t kBlock = 64 * 1024;
@@ -88,8 +107,9 @@ class FdInput : public console::ByteInput {
   int regularFile_ = -1;  // 1 for a regular file, whose reads never wait; -1 until known
 };
 
-// Writes all the bytes, going on after partial writes and interruptions;
-// false when the descriptor refuses them. For what must go out with no
+// Writes all the bytes, going on after partial writes and interruptions,
+// and waiting for room where the descriptor does not block; false, with
+// errno set, when the descriptor refuses them. For what must go out with no
 // frame and no signal served meanwhile: a restore, a message before exit.
 bool writeAll(int fd, std::string_view bytes);
 

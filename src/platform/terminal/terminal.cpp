@@ -25,7 +25,18 @@ std::optional<dev_t> terminalDevice(int fd) {
   return info.st_rdev;
 }
 
-void makeRaw(termios& settings) {
+bool setSignalsFlag(int fd, bool on) {
+  termios settings{};
+  if (::tcgetattr(fd, &settings) != 0) return false;
+  if (on) {
+    settings.c_lflag |= ISIG;
+  } else {
+    settings.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  }
+  return ::tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+void makeRaw(termios& settings, bool keySignals) {
   settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                              ICRNL | IXON | IXOFF);
   settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -34,6 +45,7 @@ void makeRaw(termios& settings) {
   settings.c_cflag |= CS8;
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
+  if (keySignals) settings.c_lflag |= ISIG;
 }
 
 // The keyboard protocol's pop (kitty's), for the emergency restore.
@@ -95,7 +107,7 @@ bool Terminal::enterRawMode() {
     haveOriginal_ = true;
   }
   termios raw = settings;
-  makeRaw(raw);
+  makeRaw(raw, keySignals_);
   if (::tcsetattr(fd_, TCSANOW, &raw) != 0) return false;
   pushUndo([this, settings] { ::tcsetattr(fd_, TCSANOW, &settings); });
   return true;
@@ -104,8 +116,23 @@ bool Terminal::enterRawMode() {
 bool Terminal::reapplyRawMode() {
   if (!haveOriginal_) return enterRawMode();
   termios raw = original_;
-  makeRaw(raw);
+  makeRaw(raw, keySignals_);
   return ::tcsetattr(fd_, TCSANOW, &raw) == 0;
+}
+
+bool Terminal::setKeySignals(bool on) {
+  keySignals_ = on;
+  return !haveOriginal_ || setSignalsFlag(fd_, on);
+}
+
+KeySignalsOff::KeySignalsOff(int fd) : fd_(fd) {
+  termios settings{};
+  if (::tcgetattr(fd_, &settings) != 0 || (settings.c_lflag & ISIG) == 0) return;
+  switched_ = setSignalsFlag(fd_, false);
+}
+
+KeySignalsOff::~KeySignalsOff() {
+  if (switched_) setSignalsFlag(fd_, true);
 }
 
 void Terminal::pushUndo(std::function<void()> undo) {

@@ -56,6 +56,11 @@ class Terminal {
   // Raw mode again, after the settings were changed behind the program's
   // back; the settings to put back stay as they are.
   bool reapplyRawMode();
+  // Whether raw mode keeps the keys' signals (Ctrl-C, Ctrl-\ and Ctrl-Z
+  // raise SIGINT, SIGQUIT and SIGTSTP for the whole foreground job), as it
+  // does while the game reads its input from elsewhere; off by default. In
+  // raw mode already, the change is made at once.
+  bool setKeySignals(bool on);
   // Runs `undo` at restore(), before the undos pushed earlier.
   void pushUndo(std::function<void()> undo);
   // Undoes every change, newest first; a second call does nothing.
@@ -80,9 +85,25 @@ class Terminal {
   std::vector<std::function<void()>> undos_;
   termios original_{};
   bool haveOriginal_ = false;
+  bool keySignals_ = false;  // raw mode keeps ISIG
   char exitBytes_[kMaxExitBytes] = {};
   size_t exitLength_ = 0;
   std::atomic<bool> keyboardPushed_{false};
+};
+
+// While one lives, the keys raise no signals on the terminal at `fd`, even
+// where raw mode keeps them: for a wait in which Ctrl-C is a key like any
+// other.
+class KeySignalsOff {
+ public:
+  explicit KeySignalsOff(int fd);
+  ~KeySignalsOff();
+  KeySignalsOff(const KeySignalsOff&) = delete;
+  KeySignalsOff& operator=(const KeySignalsOff&) = delete;
+
+ private:
+  int fd_;
+  bool switched_ = false;  // ISIG was on and is off for now
 };
 
 }  // namespace platform

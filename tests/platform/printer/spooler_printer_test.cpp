@@ -234,6 +234,37 @@ TEST(SpoolerPrinter, AFailureFoundAtExitIsGivenThereWithLpsMessage) {
   }
 }
 
+// Where SIGCHLD is ignored the system reaps lp itself and its status is
+// lost: a job it took whole is no failure then, and what its status says is
+// only known with the signal at its default action, as the game sets it.
+TEST(SpoolerPrinter, AnIgnoredChildSignalLosesOnlyLpsStatus) {
+  struct Case {
+    bool ignored;  // SIGCHLD
+    std::string body;
+    std::optional<std::string> failure;
+  };
+  const Case cases[] = {
+      {true, "cat > /dev/null", std::nullopt},
+      {true, "cat > /dev/null; exit 3", std::nullopt},
+      {false, "cat > /dev/null; exit 3", "lp ended with status 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body + (c.ignored ? ", SIGCHLD ignored" : ""));
+    struct sigaction action {};
+    struct sigaction before {};
+    action.sa_handler = c.ignored ? SIG_IGN : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGCHLD, &action, &before);
+    FakeSpooler lp(c.body);
+    platform::Waiter waiter;
+    SpoolerPrinter printer(lp.program(), waiter);
+    ASSERT_TRUE(printer.write("1\r\n"));
+    printer.endJob();
+    EXPECT_EQ(printer.finish(kExitLimit), c.failure);
+    ::sigaction(SIGCHLD, &before, nullptr);
+  }
+}
+
 TEST(SpoolerPrinter, LpThatCannotStartFailsTheWrite) {
   support::TempDir dir;
   platform::Waiter waiter;

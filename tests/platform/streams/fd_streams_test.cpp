@@ -1,11 +1,14 @@
 #include "platform/streams/fd_streams.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
+
+#include "platform/process.h"
 
 namespace {
 
@@ -93,6 +96,59 @@ TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
     EXPECT_EQ(keys.calls, 1);
     EXPECT_EQ(pipe.received(), giveUp ? "" : "firstsecond") << "once given up, nothing is sent";
   }
+}
+
+// Stands in for the end of the process, which a test cannot take.
+struct GoneReaderSeen {};
+class EndsByThrowing : public platform::GoneReader {
+ public:
+  [[noreturn]] void endForGoneReader() override { throw GoneReaderSeen{}; }
+};
+
+// A full device keeps the game going and its error for the report at exit;
+// a pipe whose reader has gone ends the process; a non-blocking pipe with
+// room takes everything.
+TEST(FdOutput, AFailedWriteIsKeptAndAGoneReaderEndsTheProcess) {
+  struct Case {
+    const char* name;
+    int fd;
+    int error;  // writeError() after the writes
+    bool ends;  // the gone reader is called
+  };
+  int gone[2];
+  int open[2];
+  ASSERT_EQ(::pipe2(gone, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(open, O_CLOEXEC | O_NONBLOCK), 0);
+  ::close(gone[0]);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const Case cases[] = {
+      {"a full device", full, ENOSPC, false},
+      {"a gone reader", gone[1], EPIPE, true},
+      {"a pipe with room", open[1], 0, false},
+  };
+  platform::ignoreBrokenPipe();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndsByThrowing end;
+    platform::Waiter waiter;
+    platform::FdOutput output(c.fd, waiter, &end);
+    bool ended = false;
+    try {
+      for (const char* piece : {"first", "second"}) {
+        output.write(piece);
+        output.flush();
+      }
+    } catch (const GoneReaderSeen&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.ends);
+    EXPECT_EQ(output.writeError(), c.error);
+  }
+  char read[16] = {};
+  EXPECT_EQ(::read(open[0], read, sizeof read), 11);
+  EXPECT_STREQ(read, "firstsecond");
+  for (const int fd : {gone[1], open[0], open[1], full}) ::close(fd);
 }
 
 // Writes of every size up to a few words, copied in place, then ones that

@@ -1,0 +1,152 @@
+// Every signal from 1 to SIGRTMAX sent to the game at its prompt in a real
+// terminal (a tmux pane): those whose default action ends the process end
+// it by that action (status 128 + n) with the terminal put back; a child's
+// end, a continue, urgent data, a resize and a signal ignored since the
+// game started leave it going. KILL and STOP
+// cannot be caught and are left out, and so are the stops (TSTP, TTIN,
+// TTOU), which have tests of their own. A game with too few descriptors to
+// watch signals with leaves the terminal alone.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "support/process_runner.h"
+#include "support/tmux_pane.h"
+#include "support/tools.h"
+
+namespace {
+
+using support::PaneRows;
+
+bool hasRowEndingWith(const PaneRows& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.size() >= text.size() && row.compare(row.size() - text.size(), text.size(), text) == 0)
+      return true;
+  }
+  return false;
+}
+
+class SignalWalkTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    BC_NEED_TOOL("tmux");
+    pane_.emplace();
+  }
+
+  std::string path(const std::string& name) const { return pane_->dir() + "/" + name; }
+
+  // Starts the game in a shell of its own (an interactive shell would drop
+  // the rest of the line after SIGINT; no core files), with the terminal's
+  // settings recorded before and after, and waits for its prompt.
+  void startGame() {
+    ::unlink(path("after").c_str());
+    // The last game's screen is cleared first, so that its prompt is not
+    // taken for the new game's.
+    pane_->type("clear");
+    pane_->press("Enter");
+    pane_->waitFor([](const PaneRows& r) { return r[0] == "$" && r[4].empty(); });
+    pane_->type("cd " + pane_->dir() + "; stty -g >before; sh -c 'ulimit -c 0; " +
+                support::gameBinary() + "; exit $?'; echo status=$?; stty -g >after");
+    pane_->press("Enter");
+    pane_->waitForRow(5, "?");
+  }
+
+  // Sends the signal to the game; whether the game ignored it from its start.
+  bool signalGame(int signal) {
+    const std::optional<pid_t> pid = support::processInTree(pane_->shellPid(), "bulls-and-cows");
+    EXPECT_TRUE(pid.has_value() && *pid > 1) << "the game is not running";
+    if (!pid || *pid <= 1) return false;
+    game_ = *pid;
+    const bool ignored = ignoredAtStart(signal);
+    ::kill(*pid, signal);
+    return ignored;
+  }
+
+  // The game's mask `field` ("SigIgn", "SigBlk") as /proc shows it.
+  unsigned long long gameMask(const std::string& field) const {
+    const std::string status = support::fileText("/proc/" + std::to_string(game_) + "/status");
+    const size_t at = status.find(field + ":");
+    return at == std::string::npos ? 0
+                                   : std::stoull(status.substr(at + field.size() + 1), nullptr, 16);
+  }
+  // A signal ignored when the game started stays ignored: the game neither
+  // watches (blocks) it nor ends by it. Where the game was started by a
+  // program that spawned it with the C library's posix_spawn, 32 and 33
+  // are such signals.
+  bool ignoredAtStart(int signal) const {
+    const unsigned long long bit = 1ULL << (signal - 1);
+    return (gameMask("SigIgn") & bit) != 0 && (gameMask("SigBlk") & bit) == 0;
+  }
+
+  // The game's state and signal masks, for a failure's message.
+  std::string gameSignals() const {
+    std::istringstream status(support::fileText("/proc/" + std::to_string(game_) + "/status"));
+    std::string shown;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("State", 0) == 0 || line.rfind("Sig", 0) == 0 || line.rfind("ShdPnd", 0) == 0)
+        shown += line + "\n";
+    }
+    return shown.empty() ? "the game has ended\n" : shown;
+  }
+
+  // Waits for the game's status and compares the terminal with before.
+  void expectEndedWith(int status) {
+    const std::string row = "status=" + std::to_string(status);
+    const PaneRows after =
+        pane_->waitFor([&](const PaneRows& r) { return hasRowEndingWith(r, row); });
+    EXPECT_TRUE(hasRowEndingWith(after, row)) << support::TmuxPane::dump(after) << gameSignals();
+    pane_->waitFor([&](const PaneRows&) { return !support::fileText(path("after")).empty(); });
+    EXPECT_EQ(support::fileText(path("after")), support::fileText(path("before")))
+        << "stty -g before and after";
+    EXPECT_TRUE(pane_->cursor().visible);
+  }
+
+  std::optional<support::TmuxPane> pane_;
+  pid_t game_ = 0;  // the game last signalled
+};
+
+TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
+  const std::set<int> leftOut = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU};
+  const std::set<int> goOn = {SIGCHLD, SIGCONT, SIGURG, SIGWINCH};
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (leftOut.count(signal) != 0) continue;
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    startGame();
+    const bool ignored = signalGame(signal);
+    if (goOn.count(signal) != 0 || ignored) {
+      // The game answers the next line and ends well.
+      pane_->type("0");
+      pane_->press("Enter");
+      pane_->waitForRow(6, "Вы сдаётесь");
+      pane_->press("Space");  // left for the shell: a blank before its next line
+      expectEndedWith(0);
+    } else {
+      expectEndedWith(128 + signal);
+    }
+    if (HasFailure()) break;  // one signal's failure shown, not a cascade
+  }
+}
+
+// With too few descriptors allowed to make the signal descriptor or the
+// waiter's set, the game does not start on the terminal: one line, status 1,
+// the terminal as it was.
+TEST_F(SignalWalkTmux, NoDescriptorToWatchSignalsWithLeavesTheTerminalAlone) {
+  for (const int limit : {4, 5}) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    ::unlink(path("after").c_str());
+    pane_->type("clear; cd " + pane_->dir() + "; stty -g >before; (ulimit -n " +
+                std::to_string(limit) + "; exec " + support::gameBinary() +
+                ") 2>errors; echo status=$?; stty -g >after");
+    pane_->press("Enter");
+    expectEndedWith(1);
+    EXPECT_EQ(support::fileText(path("errors")),
+              "bulls-and-cows: the terminal's signals cannot be watched: Too many open files\n");
+  }
+}
+
+}  // namespace
