@@ -136,6 +136,11 @@ TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
 // waiter's set, the game does not start on the terminal: one line, status 1,
 // the terminal as it was.
 TEST_F(SignalWalkTmux, NoDescriptorToWatchSignalsWithLeavesTheTerminalAlone) {
+  // The undefined-behaviour sanitizer opens a pipe to check an object's
+  // type; with no descriptor left it reports every such check as a fault.
+  if (support::sanitizedGame()) {
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  }
   for (const int limit : {4, 5}) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
     ::unlink(path("after").c_str());
