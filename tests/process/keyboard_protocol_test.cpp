@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,150 @@ TEST(KeyboardProtocolGame, AStopUnderAShellLeavesItNothingAndFgResumesTheGame) {
       EXPECT_EQ(kitty.queuedForTheShell(), "q");
     }
     std::filesystem::remove_all(folder);
+  }
+}
+
+// A folder of its own for the shell's files, removed at the end.
+class ShellFolder {
+ public:
+  ShellFolder() {
+    char dir[] = "/tmp/bc-shell-XXXXXX";
+    if (::mkdtemp(dir) != nullptr) path_ = dir;
+  }
+  ~ShellFolder() {
+    if (!path_.empty()) std::filesystem::remove_all(path_);
+  }
+  ShellFolder(const ShellFolder&) = delete;
+  ShellFolder& operator=(const ShellFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string text(const std::string& name) const { return support::fileText(path_ + "/" + name); }
+
+ private:
+  std::string path_;
+};
+
+size_t lineCount(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The line "12" typed, every key read, nothing in flight.
+void typeTwelve(ScriptedTerminal& t) {
+  typeText(t, "12");
+  t.runFor(Ms(300));
+  ASSERT_TRUE(t.runUntilAllRead());
+}
+
+// After the repaint: the surrender, the fence and its answer, then the key
+// that ends the final wait.
+void surrender(ScriptedTerminal& t, std::string_view keys) {
+  typeText(t, keys);
+  ASSERT_TRUE(seen(t, "Вы сдаётесь"));
+  ASSERT_TRUE(t.runUntil([&] { return !t.pushed() && t.events().back() == "c"; }));
+  t.runFor(Ms(400));  // past the fence's answer
+}
+
+// Stops at the awkward moments, under the job-control shell: during a pause
+// (which still holds after the continue: the next key ends it and is
+// swallowed), during the final wait, and with a continue or a second stop
+// sent right behind the stop, while its undo goes out. The undo of a stop
+// followed by a continue may be cut short, so the shell sees at most the
+// one stop; a second stop is over with the first one's continue. In each
+// the shell reads nothing, the game draws its screen again and ends with
+// status 0 at the final wait's key, which stays queued.
+TEST(KeyboardProtocolGame, AStopDuringAPauseTheFinalWaitOrItsOwnUndoResumesTheGame) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  using Step = std::function<void(ScriptedTerminal&)>;
+  const Step beforePause = [](ScriptedTerminal& t) {
+    typeTwelve(t);
+    t.type("\x1b[57442;5u\x1b[57360;5u\x1b[57360;5:3u\x1b[57442;1:3u");  // Ctrl-Num Lock
+    t.runFor(Ms(100));
+    ASSERT_TRUE(t.runUntilAllRead());
+  };
+  const Step intoTheFinalWait = [](ScriptedTerminal& t) { surrender(t, "0\r"); };
+  const Step finalKey = [](ScriptedTerminal&) {};
+  const Step endThePauseAndSurrender = [](ScriptedTerminal& t) {
+    typeText(t, "x");  // ends the pause, swallowed
+    surrender(t, "\b\b0\r");
+  };
+  const Step clearAndSurrender = [](ScriptedTerminal& t) { surrender(t, "\b\b0\r"); };
+  struct Case {
+    const char* what;
+    bool wrapped;
+    Step into;
+    int behind;  // sent right after SIGTSTP, or 0
+    Step playOn;
+    size_t fewestStops;
+    size_t mostStops;
+  };
+  const Case cases[] = {
+      {"during a pause, alone", false, beforePause, 0, endThePauseAndSurrender, 1, 1},
+      {"during the final wait, under sh -c", true, intoTheFinalWait, 0, finalKey, 1, 1},
+      {"a continue behind it, alone", false, typeTwelve, SIGCONT, clearAndSurrender, 0, 1},
+      {"a continue behind it, under sh -c", true, typeTwelve, SIGCONT, clearAndSurrender, 0, 1},
+      {"a second stop behind it, alone", false, typeTwelve, SIGTSTP, clearAndSurrender, 1, 1},
+      {"a second stop behind it, under sh -c", true, typeTwelve, SIGTSTP, clearAndSurrender, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    ScriptedTerminal kitty(Answers::kitty);
+    kitty.delayAnswers(Ms(100));
+    kitty.startUnderShell(c.wrapped, folder.path());
+    ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() >= 3; }));
+    c.into(kitty);
+    if (HasFatalFailure()) return;
+    const std::string job = folder.text("job");
+    ASSERT_FALSE(job.empty());
+    const size_t before = kitty.output().size();
+    ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
+    if (c.behind != 0) {
+      ASSERT_EQ(::kill(-std::stoi(job), c.behind), 0);
+    }
+    // The shell reads for 1.5 s at a stop, then continues the job.
+    ASSERT_TRUE(kitty.runUntil([&] {
+      return kitty.output().find("Быки и коровы", before) != std::string::npos;
+    })) << "no repaint: "
+        << testing::PrintToString(kitty.events());
+    kitty.runFor(Ms(300));
+    c.playOn(kitty);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(kitty.running()) << "the final wait ended without its key";
+    kitty.type("q");
+    EXPECT_EQ(kitty.waitForExit(), 0);
+    EXPECT_EQ(kitty.queuedForTheShell(), "q");
+    EXPECT_FALSE(kitty.pushed());
+    EXPECT_EQ(folder.text("shell-read"), "") << "the shell read something";
+    const size_t stops = lineCount(folder.text("stops"));
+    EXPECT_GE(stops, c.fewestStops);
+    EXPECT_LE(stops, c.mostStops);
+  }
+}
+
+// A terminal that answers the device attributes twice: the second answer of
+// the start's query comes among the keys and the second of the fence's into
+// the final wait. Both are dropped; the wait ends at its key, which stays
+// queued, and nothing else is left for the shell.
+TEST(KeyboardProtocolGame, AnswersThatComeTwiceReachNeitherTheLineNorTheShell) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  const struct {
+    Answers answers;
+    Events events;
+  } cases[] = {{Answers::kitty, {"?u", "c", "push", "pop", "c"}}, {Answers::xterm, {"?u", "c"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers == Answers::kitty ? "kitty" : "xterm");
+    ScriptedTerminal t(c.answers);
+    t.answerAttributesTwice();
+    ASSERT_TRUE(startGame(t, c.answers));
+    typeText(t, "0\r");
+    ASSERT_TRUE(seen(t, "Вы сдаётесь"));
+    ASSERT_TRUE(t.runUntilEvents(c.events.size()));
+    t.runFor(Ms(400));  // past both answers to the fence
+    EXPECT_TRUE(t.running()) << "the second answer ended the final wait";
+    t.type("q");
+    EXPECT_EQ(t.waitForExit(), 0);
+    EXPECT_EQ(t.events(), c.events);
+    EXPECT_EQ(t.queuedForTheShell(), "q");
   }
 }
 

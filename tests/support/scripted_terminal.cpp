@@ -149,7 +149,9 @@ void ScriptedTerminal::scan() {
           if (answers_ == Answers::kitty) answer(depth_ > 0 ? "\x1b[?31u" : "\x1b[?0u");
         } else if (token == kAttributesQuery) {
           events_.push_back("c");
-          answer(answers_ == Answers::kitty ? kKittyAttributes : kXtermAttributes);
+          const char* attributes = answers_ == Answers::kitty ? kKittyAttributes : kXtermAttributes;
+          answer(attributes);
+          if (twice_) answer(attributes);
         } else if (token == kPush) {
           events_.push_back("push");
           if (answers_ == Answers::kitty) ++depth_;
@@ -226,6 +228,7 @@ void readAsTheShell(int fd, const std::string& file) {
   int status = 0;
   while (::waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
     ::tcsetpgrp(fd, ::getpgrp());
+    writeFile(dir + "/stops", "stopped\n");
     readAsTheShell(fd, dir + "/shell-read");
     ::tcsetpgrp(fd, job);
     ::kill(-job, SIGCONT);

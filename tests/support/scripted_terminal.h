@@ -40,11 +40,14 @@ class ScriptedTerminal {
   // as its foreground job, alone or under `sh -c` (`wrapped`), in the
   // folder `dir`. When the job stops, the shell takes the terminal back at
   // once, reads what arrives for 1.5 s into the file "shell-read", then
-  // gives the terminal back and continues the job (fg). The job's process
-  // group goes into the file "job"; the shell ends with the job's status.
+  // gives the terminal back and continues the job (fg); each stop adds a
+  // line to the file "stops". The job's process group goes into the file
+  // "job"; the shell ends with the job's status.
   void startUnderShell(bool wrapped, const std::string& dir);
   // Answers the device attributes this much later from now on (a slow link).
   void delayAnswers(Ms delay) { delay_ = delay; }
+  // Sends every answer to the device attributes twice from now on.
+  void answerAttributesTwice() { twice_ = true; }
 
   // What the game asked and sent, in order: "?u" (the flags query), "c"
   // (device attributes), "push", "pop".
@@ -101,6 +104,7 @@ class ScriptedTerminal {
   std::vector<std::string> events_;
   int depth_ = 0;  // flags pushed and not popped
   Ms delay_{0};
+  bool twice_ = false;  // the device attributes answered twice
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
 };
 

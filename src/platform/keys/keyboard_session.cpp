@@ -39,16 +39,32 @@ std::chrono::milliseconds KeyboardSession::fenceLimitFor(
 // A terminal that let the first query go unanswered for a whole limit is
 // not waited for again unless a fence went out: the keys typed meanwhile are
 // plain ones, for the shell.
-void KeyboardSession::leave(bool forGood, TtyKeyboard& keys) {
+bool KeyboardSession::leave(bool forGood, TtyKeyboard& keys) {
   const std::string fence = protocol_.leave(forGood);
   send(fence);
-  if (fence.empty() && silent_) return;
+  if (fence.empty() && silent_) return false;
   const Clock::time_point end = Clock::now() + fenceLimit();
   while (protocol_.owesReply()) {
     if (!keys.readableBy(end)) break;
     if (keys.takeByte() != 1 && errno != EINTR) break;
   }
   silent_ = !roundTrip_ && protocol_.owesReply();
+  return !fence.empty() && !protocol_.owesReply() && dropRepliesBehind(keys);
+}
+
+// A terminal may answer more often than it is asked (one that answers the
+// device attributes twice): what comes right behind the fence's reply is
+// read on while it is replies, so that none is left for the shell or ends
+// the final wait. The first key among it ends the reading; true when one
+// came.
+bool KeyboardSession::dropRepliesBehind(TtyKeyboard& keys) {
+  const std::size_t held = keys.keysHeld();
+  while (!keys.pressedSince(held) && keys.readableBy(Clock::now() + kRightBehind)) {
+    if (keys.takeByte() != 1 && errno != EINTR) break;
+  }
+  // A lone Esc typed right behind is a key once its time is up.
+  if (keys.midSequence()) keys.takeNext(std::nullopt);
+  return keys.pressedSince(held);
 }
 
 // A terminal that never answered the first query is not waited for: reading

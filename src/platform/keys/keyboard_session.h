@@ -36,8 +36,10 @@ class KeyboardSession {
   void take(TerminalReply reply);
   // Pops the flags and sends the fence, then reads and drops, through
   // `keys`, what arrives up to every reply still owed, for at most
-  // fenceLimit(). For good, or until comeBack() (a stop).
-  void leave(bool forGood, TtyKeyboard& keys);
+  // fenceLimit(), and the replies that come right behind the fence's. For
+  // good, or until comeBack() (a stop). True when a key came among those
+  // replies: it was read, and is held by `keys`.
+  bool leave(bool forGood, TtyKeyboard& keys);
   // For a stop: the pop alone, no fence and no reading.
   void leaveForStop() { send(protocol_.leaveForStop()); }
   bool pushed() const { return protocol_.pushed(); }
@@ -65,8 +67,11 @@ class KeyboardSession {
 
   static constexpr std::chrono::milliseconds kFenceLimit{300};
   static constexpr std::chrono::milliseconds kLongestFence{2000};
+  // How soon after a reply the next byte counts as coming right behind it.
+  static constexpr std::chrono::milliseconds kRightBehind{25};
 
  private:
+  bool dropRepliesBehind(TtyKeyboard& keys);
   void send(const std::string& bytes);
   void write(const std::string& bytes);
 

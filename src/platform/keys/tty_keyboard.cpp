@@ -52,7 +52,9 @@ void TtyKeyboard::discardTypeahead() {
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
   const KeySignalsOff everyKeyEndsTheWait(fd_);
   leaveKeypadMode(true);
-  leaveProtocol(true);
+  // A key that came right behind the fence's reply was read with it: it
+  // ends the wait, since it cannot be left queued.
+  if (leaveProtocol(true)) return;
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
   if (session_.owesReply() && !session_.waitPastLateReplies(*this, end)) return;
   if (QueueWatch(fd_, waiter_).waitForNewKey(end) == QueueWatch::Seen::hungUp) hangUp();

@@ -60,7 +60,8 @@ class TtyKeyboard : public console::KeySource {
 
   // The session with the terminal; see KeyboardSession.
   void askForProtocol() { session_.ask(); }
-  void leaveProtocol(bool forGood) { session_.leave(forGood, *this); }
+  // True when a key came right behind the fence's reply (it is held).
+  bool leaveProtocol(bool forGood) { return session_.leave(forGood, *this); }
   void comeBackToProtocol() { session_.comeBack(); }
   // For a stop: the flags popped with no fence. While the program still
   // holds the terminal's foreground (`foreground`) the bytes already queued
@@ -89,6 +90,8 @@ class TtyKeyboard : public console::KeySource {
   // released) among those after the first `from`.
   std::size_t keysHeld() const { return keys_.size(); }
   bool pressedSince(std::size_t from) const;
+  // Whether the decoder holds the first bytes of a sequence.
+  bool midSequence() const { return decoder_.pending(); }
 
  private:
   void readOneByte();
