@@ -3,12 +3,15 @@
 // it by that action (status 128 + n) with the terminal put back; a child's
 // end, a continue, urgent data, a resize and a signal ignored since the
 // game started leave it going. KILL and STOP
-// cannot be caught and are left out, and so are the stops (TSTP, TTIN,
-// TTOU), which have tests of their own. A game with too few descriptors to
-// watch signals with leaves the terminal alone.
+// cannot be caught and are left out. The stops (TSTP, TTIN, TTOU) put the
+// terminal back, and the game, brought back by fg or a continue, draws its
+// screen again and plays on. A game with too few descriptors to watch
+// signals with leaves the terminal alone.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -106,9 +109,33 @@ class SignalWalkTmux : public testing::Test {
     EXPECT_TRUE(pane_->cursor().visible);
   }
 
+  // The terminal's settings as `stty -g` shows them, read from outside.
+  std::string settingsNow() const {
+    return support::runShell("stty -g -F " + paneTerminal()).output;
+  }
+  std::string paneTerminal() const {
+    std::string tty = pane_->tmux({"display-message", "-p", "-t", "test:main", "#{pane_tty}"});
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    return tty;
+  }
+  // The pane's cursor-key and keypad application modes, "1" each when on.
+  std::string keypadModes() const {
+    std::string modes = pane_->tmux(
+        {"display-message", "-p", "-t", "test:main", "#{keypad_cursor_flag}#{keypad_flag}"});
+    while (!modes.empty() && modes.back() == '\n') modes.pop_back();
+    return modes;
+  }
+
   std::optional<support::TmuxPane> pane_;
   pid_t game_ = 0;  // the game last signalled
 };
+
+bool hasRowWith(const PaneRows& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
 
 TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
   const std::set<int> leftOut = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU};
@@ -129,6 +156,88 @@ TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
       expectEndedWith(128 + signal);
     }
     if (HasFailure()) break;  // one signal's failure shown, not a cascade
+  }
+}
+
+// A stop from outside, in three ways: the game alone in its job, stopped
+// by the signal and brought back by the shell's fg; under sh -c, the whole
+// job stopped and brought back by fg; under sh -c, the game alone stopped
+// (the shell never learns of it) and brought back by SIGCONT. While it is
+// stopped the terminal's settings are the shell's again, the cursor is shown
+// and the keypad is back in its normal mode. Once back, the game draws its
+// whole screen again (over what the shell or anyone wrote meanwhile), the
+// keypad mode on again, and the line typed before the stop is still there.
+TEST_F(SignalWalkTmux, EachStopPutsTheTerminalBackAndTheGamePlaysOnAfterIt) {
+  struct Way {
+    const char* what;
+    bool wrapped;   // under sh -c
+    bool wholeJob;  // the signal sent to the job's process group
+    bool fg;        // brought back by the shell's fg, else by SIGCONT
+  };
+  const Way ways[] = {
+      {"alone in its job, fg", false, false, true},
+      {"under sh -c, the whole job stopped, fg", true, true, true},
+      {"under sh -c, the game alone stopped, SIGCONT", true, false, false},
+  };
+  for (const Way& way : ways) {
+    for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      SCOPED_TRACE(std::string(way.what) + ", signal " + std::to_string(signal));
+      ::unlink(path("after").c_str());
+      pane_->type("clear");
+      pane_->press("Enter");
+      pane_->waitFor([](const PaneRows& r) { return r[0] == "$" && r[4].empty(); });
+      const std::string game =
+          way.wrapped ? "sh -c '" + support::gameBinary() + "; exit $?'" : support::gameBinary();
+      pane_->type("cd " + pane_->dir() + "; stty -g >before; " + game);
+      pane_->press("Enter");
+      pane_->waitForRow(5, "?");
+      pane_->type("12");
+      pane_->waitForRow(5, "? 12");
+      EXPECT_EQ(keypadModes(), "11");
+
+      signalGame(signal);
+      if (way.wholeJob) ::kill(-::getpgid(game_), signal);
+      pane_->waitFor([&](const PaneRows& r) {
+        return support::processStopped(game_) && (!way.fg || hasRowWith(r, "Stopped"));
+      });
+      ASSERT_TRUE(support::processStopped(game_)) << gameSignals();
+      EXPECT_EQ(settingsNow(), support::fileText(path("before"))) << "stty -g while stopped";
+      EXPECT_TRUE(pane_->cursor().visible);
+      EXPECT_EQ(keypadModes(), "00");
+
+      if (way.fg) {
+        pane_->type("fg");
+        pane_->press("Enter");
+      } else {
+        // Something else writes to the terminal meanwhile.
+        const int tty = ::open(paneTerminal().c_str(), O_WRONLY | O_NOCTTY);
+        ASSERT_GE(tty, 0);
+        EXPECT_EQ(::write(tty, "\r\n\r\nwritten meanwhile", 21), 21);
+        ::close(tty);
+        pane_->waitFor([](const PaneRows& r) { return hasRowWith(r, "written meanwhile"); });
+        ASSERT_EQ(::kill(game_, SIGCONT), 0);
+      }
+      const PaneRows repainted = pane_->waitFor([](const PaneRows& r) {
+        return r[0].find("Быки и коровы") != std::string::npos && r[4] == "? 12" && r[5].empty() &&
+               r[6].empty() && r[7].empty();
+      });
+      EXPECT_EQ(repainted[4], "? 12") << support::TmuxPane::dump(repainted) << gameSignals();
+      EXPECT_EQ(repainted[6], "");
+      EXPECT_EQ(pane_->cursor().at, (console::Position{5, 5}));
+      EXPECT_EQ(keypadModes(), "11");
+
+      pane_->press("BSpace");
+      pane_->press("BSpace");
+      pane_->type("0");
+      pane_->press("Enter");
+      pane_->waitForRow(6, "Вы сдаётесь");
+      pane_->press("Space");  // left for the shell: a blank before its next line
+      pane_->waitForRow(7, "$");
+      pane_->type("echo status=$?; stty -g >after");
+      pane_->press("Enter");
+      expectEndedWith(0);
+      if (HasFailure()) return;  // one case's failure shown, not a cascade
+    }
   }
 }
 

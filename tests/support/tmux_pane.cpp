@@ -210,6 +210,13 @@ bool processEnded(pid_t pid) {
   return !readStat(pid, name, parent, state) || state == 'Z';
 }
 
+bool processStopped(pid_t pid) {
+  std::string name;
+  pid_t parent = 0;
+  char state = 0;
+  return readStat(pid, name, parent, state) && state == 'T';
+}
+
 std::string fileText(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;

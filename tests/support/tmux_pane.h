@@ -68,6 +68,8 @@ class TmuxPane {
 std::optional<pid_t> processInTree(pid_t root, const std::string& name);
 // Whether the process has ended (gone, or a zombie not yet reaped).
 bool processEnded(pid_t pid);
+// Whether the process is stopped by a signal.
+bool processStopped(pid_t pid);
 // The whole content of a file; empty when it cannot be read.
 std::string fileText(const std::string& path);
 
