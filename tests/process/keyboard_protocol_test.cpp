@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,19 @@ class ShellFolder {
   std::string path_;
 };
 
+// Whether the signal waits for the process to take it (blocked, the
+// process's own or its group's).
+bool signalPending(pid_t pid, int signal) {
+  const std::string status = support::fileText("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ULL << (signal - 1);
+  unsigned long long pending = 0;
+  for (const char* field : {"SigPnd:", "ShdPnd:"}) {
+    const size_t at = status.find(field);
+    if (at != std::string::npos) pending |= std::stoull(status.substr(at + 7), nullptr, 16);
+  }
+  return (pending & bit) != 0;
+}
+
 size_t lineCount(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -364,7 +378,7 @@ TEST(KeyboardProtocolGame, AStopDuringAPauseTheFinalWaitOrItsOwnUndoResumesTheGa
   const Case cases[] = {
       {"during a pause, alone", false, beforePause, 0, endThePauseAndSurrender, 1, 1},
       {"during the final wait, under sh -c", true, intoTheFinalWait, 0, finalKey, 1, 1},
-      {"a continue behind it, alone", false, typeTwelve, SIGCONT, clearAndSurrender, 0, 1},
+      {"a continue behind it, alone", false, typeTwelve, SIGCONT, clearAndSurrender, 0, 0},
       {"a continue behind it, under sh -c", true, typeTwelve, SIGCONT, clearAndSurrender, 0, 1},
       {"a second stop behind it, alone", false, typeTwelve, SIGTSTP, clearAndSurrender, 1, 1},
       {"a second stop behind it, under sh -c", true, typeTwelve, SIGTSTP, clearAndSurrender, 1, 1},
@@ -382,9 +396,19 @@ TEST(KeyboardProtocolGame, AStopDuringAPauseTheFinalWaitOrItsOwnUndoResumesTheGa
     const std::string job = folder.text("job");
     ASSERT_FALSE(job.empty());
     const size_t before = kitty.output().size();
-    ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
-    if (c.behind != 0) {
+    if (c.behind == 0) {
+      ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
+    } else {
+      // The output held, the undo cannot finish: the next signal comes
+      // once the game has taken the stop, while it undoes.
+      const std::optional<pid_t> game = support::processInTree(std::stoi(job), "bulls-and-cows");
+      ASSERT_TRUE(game.has_value());
+      kitty.holdOutput(true);
+      ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
+      const bool taken = kitty.runUntil([&] { return !signalPending(*game, SIGTSTP); });
       ASSERT_EQ(::kill(-std::stoi(job), c.behind), 0);
+      kitty.holdOutput(false);
+      ASSERT_TRUE(taken) << "the game did not take the stop";
     }
     // The shell reads for 1.5 s at a stop, then continues the job.
     ASSERT_TRUE(kitty.runUntil([&] {

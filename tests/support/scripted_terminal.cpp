@@ -89,6 +89,10 @@ void ScriptedTerminal::signal(int signal) const {
   if (child_ > 0) ::kill(child_, signal);
 }
 
+void ScriptedTerminal::holdOutput(bool held) const {
+  ::tcflow(pty_.slave(), held ? TCOOFF : TCOON);
+}
+
 int ScriptedTerminal::waitForExit(Ms limit) {
   if (!runUntil([&] { return !running(); }, limit)) return -1;
   pump(Ms(0));

@@ -81,6 +81,9 @@ class ScriptedTerminal {
   void press(std::string_view plain, std::string_view protocol);
   void type(std::string_view bytes) { pty_.send(bytes); }
   void signal(int signal) const;
+  // Holds the game's output (as a terminal's Ctrl-S would): its writes to
+  // the terminal wait until it is let go again.
+  void holdOutput(bool held) const;
 
   // Waits for the game to end, answering meanwhile; its exit status, or
   // 128 + the signal that ended it; -1 when it still runs after `limit`.
