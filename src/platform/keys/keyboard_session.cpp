@@ -53,16 +53,20 @@ bool KeyboardSession::leave(bool forGood, TtyKeyboard& keys) {
 }
 
 // A terminal may answer more often than it is asked (one that answers the
-// device attributes twice): what comes right behind the fence's reply is
-// read on while it is replies, so that none is left for the shell or ends
-// the final wait. The first key among it ends the reading; true when one
-// came.
+// device attributes twice): a reply that comes right behind the fence's is
+// read and dropped, so that none is left for the shell. A reply comes whole
+// and at once, while a key typed there is one byte, or three for a cursor
+// key: the bytes are read only when a whole shortest reply is queued, and a
+// key among them ends the reading; true when one came.
 bool KeyboardSession::dropRepliesBehind(TtyKeyboard& keys) {
   const std::size_t held = keys.keysHeld();
-  while (!keys.pressedSince(held) && keys.readableBy(Clock::now() + kRightBehind)) {
-    if (keys.takeByte() != 1 && errno != EINTR) break;
+  const Clock::time_point end = Clock::now() + kRightBehind;
+  while (!keys.pressedSince(held)) {
+    const bool more =
+        keys.midSequence() ? keys.readableBy(end) : keys.queuedBy(kShortestReply, end);
+    if (!more || (keys.takeByte() != 1 && errno != EINTR)) break;
   }
-  // A lone Esc typed right behind is a key once its time is up.
+  // A sequence cut short is keys once its time is up.
   if (keys.midSequence()) keys.takeNext(std::nullopt);
   return keys.pressedSince(held);
 }

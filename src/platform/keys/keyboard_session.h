@@ -67,8 +67,10 @@ class KeyboardSession {
 
   static constexpr std::chrono::milliseconds kFenceLimit{300};
   static constexpr std::chrono::milliseconds kLongestFence{2000};
-  // How soon after a reply the next byte counts as coming right behind it.
+  // How soon after the fence's reply another counts as coming right behind
+  // it, and the shortest reply there is (`CSI ? 1 c`).
   static constexpr std::chrono::milliseconds kRightBehind{25};
+  static constexpr int kShortestReply = 5;
 
  private:
   bool dropRepliesBehind(TtyKeyboard& keys);

@@ -90,6 +90,14 @@ bool TtyKeyboard::readableBy(Waiter::Clock::time_point end) {
   return waiter_.wait(fd_, POLLIN, end) == Waiter::Woken::ready;
 }
 
+bool TtyKeyboard::queuedBy(int count, Waiter::Clock::time_point end) {
+  while (queuedBytes() < count) {
+    if (Clock::now() >= end) return false;
+    waiter_.waitForArrival(fd_, end, [&] { return queuedBytes() >= count; });
+  }
+  return true;
+}
+
 // Reads what is queued now, taking the replies in it.
 void TtyKeyboard::leaveProtocolForStop(bool foreground) {
   const bool pushed = session_.pushed();

@@ -83,6 +83,9 @@ class TtyKeyboard : public console::KeySource {
   // Whether the terminal has bytes to read before `end`, waiting in the
   // waiter for them.
   bool readableBy(Waiter::Clock::time_point end);
+  // Whether at least `count` bytes are queued before `end`, waiting in the
+  // waiter for them to arrive.
+  bool queuedBy(int count, Waiter::Clock::time_point end);
   // Waits for one byte, or for `end` or the decoder's deadline, whichever
   // comes first, and decodes.
   void takeNext(Waiter::Deadline end);

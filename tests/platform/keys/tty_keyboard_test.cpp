@@ -213,6 +213,41 @@ TEST_F(KeyboardTest, PushesAfterKittysAnswerAndLeavesUpToTheFencesAnswer) {
   EXPECT_EQ(pty.output(), "") << "left already";
 }
 
+// What comes right behind the fence's answer: a second answer is read and
+// dropped, what a hand types there stays queued (too short to be an
+// answer), and a key that begins a reply's worth of bytes is read, ends the
+// reading and is held.
+struct BehindTheFence {
+  const char* name;
+  std::string behind;
+  int leftQueued;
+  bool keyCame;
+};
+
+class KeyboardBehindTheFence : public KeyboardTest,
+                               public testing::WithParamInterface<BehindTheFence> {};
+
+TEST_P(KeyboardBehindTheFence, ASecondAnswerIsDroppedAndKeysStay) {
+  const BehindTheFence& c = GetParam();
+  keyboard.askForProtocol();
+  pty.type("\x1b[?0u\x1b[?62;ca");
+  ASSERT_EQ(keyboard.readKey(), character('a'));
+  typeLater("\x1b[?62;c" + c.behind, milliseconds(20));
+  EXPECT_EQ(keyboard.leaveProtocol(true), c.keyCame);
+  joinTypist();
+  EXPECT_EQ(queued(), c.leftQueued);
+  EXPECT_EQ(keyboard.keyWaiting(), c.keyCame || c.leftQueued > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyboardBehindTheFence,
+    testing::Values(BehindTheFence{"answerTwice", "\x1b[?62;c", 0, false},
+                    BehindTheFence{"answerTwiceThenKey", "\x1b[?62;cz", 1, false},
+                    BehindTheFence{"plainKey", "z", 1, false},
+                    BehindTheFence{"cursorKeyAndKey", "\x1b[Az", 4, false},
+                    BehindTheFence{"twoCursorKeys", "\x1b[A\x1b[Bz", 4, true}),
+    [](const testing::TestParamInfo<BehindTheFence>& run) { return run.param.name; });
+
 TEST_F(KeyboardTest, AnAnswerThatNeverComesHoldsTheFenceOnlyForItsLimit) {
   keyboard.askForProtocol();
   pty.output();
