@@ -16,6 +16,10 @@ class EndedInput : public ByteInput {
   std::optional<Byte> readByte() override { return std::nullopt; }
 };
 
+bool isLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
 bool typesItsCharacter(char c) {
   return typesCharacter(static_cast<Byte>(c));
 }
@@ -31,10 +35,12 @@ std::string_view StreamInput::charactersWaiting(std::size_t room) {
 }
 
 std::optional<std::string_view> StreamInput::shortLineWaiting() {
-  const std::optional<std::string_view> line = filter_.lineWaiting();
-  if (!line || line->empty() || line->size() >= kMaxGroupLength) return std::nullopt;
-  if (!std::all_of(line->begin(), line->end(), typesItsCharacter)) return std::nullopt;
-  return line;
+  const std::string_view waiting = filter_.waitingBytes();
+  const std::size_t most = std::min(waiting.size(), kMaxGroupLength);
+  std::size_t end = 0;
+  while (end < most && typesItsCharacter(waiting[end])) ++end;
+  if (end == 0 || end == most || !isLineEnd(waiting[end])) return std::nullopt;
+  return waiting.substr(0, end);
 }
 
 ByteInput& StreamInput::endedInput() {
