@@ -83,13 +83,35 @@ TEST(StreamInput, OffersAWaitingLineOnlyWhenItIsShortWholeAndTyped) {
   };
   const std::string fifteen(15, 'x');
   const std::vector<LineCase> cases = {
-      {"123\n456\n", "123", "456\n"}, {"abcd\r\nx\n", "abcd", "x\n"},
-      {"ab\rcd", "ab", "cd"},         {"\xff\x80 \x01\n", "\xff\x80 \x01", ""},
-      {fifteen + "\n", fifteen, ""},  {fifteen + "y\n", std::nullopt, ""},
-      {"123", std::nullopt, ""},      {"", std::nullopt, ""},
-      {"\n12\n", std::nullopt, ""},   {"12\t3\n", std::nullopt, ""},
-      {"1\b23\n", std::nullopt, ""},  {"12\x03\n", std::nullopt, ""},
+      {"123\n456\n", "123", "456\n"},
+      {"abcd\r\nx\n", "abcd", "x\n"},
+      {"ab\rcd", "ab", "cd"},
+      {"\xff\x80 \x01\n", "\xff\x80 \x01", ""},
+      {fifteen + "\n", fifteen, ""},
+      {fifteen + "y\n", std::nullopt, ""},
+      {"123", std::nullopt, ""},
+      {"", std::nullopt, ""},
+      {"\n12\n", std::nullopt, ""},
+      {"12\t3\n", std::nullopt, ""},
+      {"1\b23\n", std::nullopt, ""},
+      {"12\x03\n", std::nullopt, ""},
       {"12\x0b\n", std::nullopt, ""},
+      // Eight bytes or more waiting: the bytes from 32 up, with every pattern
+      // of their three high bits, type; of those below 32 only some do.
+      {"\xe0\xc0\xa0\x80\x60\x40\x20\x7f\n9\n", "\xe0\xc0\xa0\x80\x60\x40\x20\x7f", "9"},
+      {"\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\n",
+       "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a", ""},
+      {"abcdefgh\r\nz\n", "abcdefgh", "z"},
+      {"abcdefg\n" + fifteen + "\n", "abcdefg", fifteen},
+      {"abc\x1f"
+       "defgh\n",
+       std::nullopt, ""},
+      {"abcdefg\x0c"
+       "h\n",
+       std::nullopt, ""},
+      {"\x00"
+       "bcdefgh\n",
+       std::nullopt, ""},
   };
   for (const LineCase& t : cases) {
     SCOPED_TRACE(testing::PrintToString(t.in));
