@@ -71,6 +71,7 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
     return;
   }
   p.waiter.serveSignals(&p.signals);
+  p.signals.beforeAttach();
   session_.attach(p.screen, p.waiter);
   if (session_.renderer() != nullptr) p.waiter.setPresent([this] { beforeWait(); });
   // Keys typed while the output waits on a reader are taken, so that a break

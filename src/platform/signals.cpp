@@ -17,8 +17,8 @@ namespace {
 // real-time signals join them at run time, since their numbers are only
 // known then.
 constexpr int kWatchedSignals[] = {
-    SIGTERM,   SIGHUP,  SIGINT,    SIGQUIT, SIGTSTP, SIGCONT, SIGUSR1,
-    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -66,11 +66,38 @@ bool continuePending() {
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
+// Takes the signals of `set` that are already pending, without waiting.
+void takePending(const sigset_t& set) {
+  const timespec now{0, 0};
+  while (::sigtimedwait(&set, nullptr, &now) > 0) {
+  }
+}
+
 // Takes a SIGCONT that is already pending, without waiting for one.
 void takePendingContinue() {
-  const sigset_t cont = only(SIGCONT);
-  const timespec now{0, 0};
-  ::sigtimedwait(&cont, nullptr, &now);
+  takePending(only(SIGCONT));
+}
+
+// The stops that came before a continue are over with it.
+void takePendingStops() {
+  sigset_t stops = only(SIGTSTP);
+  sigaddset(&stops, SIGTTIN);
+  sigaddset(&stops, SIGTTOU);
+  takePending(stops);
+}
+
+// Stops the process by `signal`'s default action, unblocked for the moment
+// only; true when a continue ended the stop, false when the system did not
+// stop it (an orphaned process group).
+bool stopBy(int signal) {
+  const sigset_t set = only(signal);
+  ::raise(signal);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stopped here until continued
+  ::sigprocmask(SIG_BLOCK, &set, nullptr);
+  const bool continued = continuePending();
+  takePendingContinue();
+  takePendingStops();
+  return continued;
 }
 
 }  // namespace
@@ -116,9 +143,10 @@ void SignalWatch::watchUnlessIgnored(int signal) {
 void SignalWatch::act(int signal) {
   if (signal == SIGWINCH) {
     session_.noteResize();
-  } else if (signal == SIGTSTP) {
-    stop();
+  } else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
+    stop(signal);
   } else if (signal == SIGCONT) {
+    awaitForeground();
     session_.resume();
   } else {
     session_.restore();
@@ -133,34 +161,39 @@ void SignalWatch::endForGoneReader() {
   ::_exit(1);
 }
 
-// Stops by SIGTSTP's own default action, so the shell sees the usual stop;
-// in an orphaned process group the system does not stop it, and the program
-// simply goes on. The undo goes out with SIGTTOU blocked: under a wrapper
-// (sh -c, faketime) the shell may have taken the terminal back already, and
-// the undo must still reach it. SIGTTIN is blocked as well, so that a read
-// the shell's taking of the terminal overtook fails instead of stopping the
-// program in the middle of its undo. A continue that came during the undo
-// ends the stop there.
-void SignalWatch::stop() {
-  sigset_t ttou = only(SIGTTOU);
-  sigaddset(&ttou, SIGTTIN);
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &ttou, &before);
+// Stops by the stop signal's own default action (SIGTSTP, or SIGTTIN or
+// SIGTTOU sent from outside), so the shell sees the usual stop; in an
+// orphaned process group the system does not stop it, and the program simply
+// goes on. The undo goes out while the job-control signals are blocked, as
+// they always are here: under a wrapper (sh -c, faketime) the shell may have
+// taken the terminal back already, and the undo must still reach it, and a
+// read that the shell's taking of the terminal overtook fails instead of
+// stopping the program in the middle of its undo. A continue that came
+// during the undo ends the stop there.
+void SignalWatch::stop(int signal) {
   session_.suspend();
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (continuePending()) {
     takePendingContinue();
-    session_.resume();
-    return;
+    takePendingStops();
+  } else {
+    stopBy(signal);
   }
-  const sigset_t tstp = only(SIGTSTP);
-  ::raise(SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until continued
-  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
-  // The SIGCONT that continued the process is taken here, so the screen is
-  // drawn once.
-  takePendingContinue();
+  awaitForeground();
   session_.resume();
+}
+
+// Since SIGTTIN and SIGTTOU are blocked, the system no longer stops a
+// program that touches its terminal from the background: it stops itself
+// with SIGTTOU before it does, as the system would (`game &`, or `bg` after a
+// stop), until the shell gives it the foreground.
+void SignalWatch::awaitForeground() {
+  while (!session_.holdsForeground()) {
+    if (!stopBy(SIGTTOU)) return;
+  }
+}
+
+void SignalWatch::beforeAttach() {
+  if (watching_) awaitForeground();
 }
 
 // The C library refuses the action of 32 and 33, which is left at the

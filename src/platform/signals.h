@@ -47,6 +47,9 @@ class SignalWatch final : public SignalService, public GoneReader {
   // Acts on every signal that has arrived, without waiting; does not return
   // from one that ends the process.
   void serve() override;
+  // Before the terminal is first touched: a program started in the
+  // background stops until it has the foreground.
+  void beforeAttach();
   // The reader of standard output has gone: the terminal put back, then the
   // end a broken pipe gives, by SIGPIPE's default action; where SIGPIPE was
   // ignored at start, as a filter there ends, the write error and status 1.
@@ -55,7 +58,8 @@ class SignalWatch final : public SignalService, public GoneReader {
  private:
   void act(int signal);
   void watchUnlessIgnored(int signal);
-  void stop();
+  void stop(int signal);
+  void awaitForeground();
 
   TerminalSession& session_;
   bool brokenPipeIgnored_;

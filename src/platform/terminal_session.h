@@ -45,6 +45,9 @@ class TerminalSession {
   int rows() const { return size_.rows; }
   // The terminal, for the crash handlers' emergency restore; null without one.
   const Terminal* terminal() const { return terminal_.get(); }
+  // Whether this process's group holds the terminal's foreground (true
+  // without a terminal).
+  bool holdsForeground() const { return !terminal_ || terminal_->holdsForeground(); }
 
   // Why the game cannot be shown on this terminal, as one line for standard
   // error: its type has no cursor addressing (TERM=dumb) and the game would

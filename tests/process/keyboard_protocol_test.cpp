@@ -232,8 +232,9 @@ TEST(KeyboardProtocolGame, ASlowTerminalsFenceWaitsLongEnoughAndTheFinalKeyStays
   }
 }
 
-// A stop from outside under a job-control shell that takes the terminal
-// back at once, the game alone in its job or under sh -c, on a terminal
+// A stop from outside (SIGTSTP, or SIGTTIN or SIGTTOU sent while the game
+// has the terminal) under a job-control shell that takes the terminal back
+// at once, the game alone in its job or under sh -c, on a terminal
 // whose answers come 100 ms or 1 s late: the undo asks nothing, so the shell
 // reads nothing; at fg the game comes back, pushes the flags again, and
 // ends as usual.
@@ -243,12 +244,15 @@ TEST(KeyboardProtocolGame, AStopUnderAShellLeavesItNothingAndFgResumesTheGame) {
     const char* what;
     bool wrapped;
     Ms delay;
+    int stop = SIGTSTP;
   };
   const Case cases[] = {
       {"alone, 100 ms", false, Ms(100)},
       {"alone, 1 s", false, Ms(1000)},
       {"under sh -c, 100 ms", true, Ms(100)},
       {"under sh -c, 1 s", true, Ms(1000)},
+      {"alone, SIGTTIN from outside", false, Ms(100), SIGTTIN},
+      {"under sh -c, SIGTTOU from outside", true, Ms(100), SIGTTOU},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -266,7 +270,7 @@ TEST(KeyboardProtocolGame, AStopUnderAShellLeavesItNothingAndFgResumesTheGame) {
       ASSERT_TRUE(kitty.runUntilAllRead());
       const std::string job = support::fileText(folder + "/job");
       ASSERT_FALSE(job.empty());
-      ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
+      ASSERT_EQ(::kill(-std::stoi(job), c.stop), 0);
       // The shell reads for 1.5 s, then continues the job.
       ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() >= 5; }, Ms(5000)))
           << "the game did not come back: " << testing::PrintToString(kitty.events());

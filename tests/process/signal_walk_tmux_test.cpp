@@ -1,7 +1,8 @@
 // Every signal from 1 to SIGRTMAX sent to the game at its prompt in a real
 // terminal (a tmux pane): those whose default action ends the process end
 // it by that action (status 128 + n) with the terminal put back; a child's
-// end, a continue, urgent data and a resize leave it going. KILL and STOP
+// end, a continue, urgent data, a resize and a signal ignored since the
+// game started leave it going. KILL and STOP
 // cannot be caught and are left out, and so are the stops (TSTP, TTIN,
 // TTOU), which have tests of their own. A game with too few descriptors to
 // watch signals with leaves the terminal alone.
@@ -55,11 +56,31 @@ class SignalWalkTmux : public testing::Test {
     pane_->waitForRow(5, "?");
   }
 
-  void signalGame(int signal) {
+  // Sends the signal to the game; whether the game ignored it from its start.
+  bool signalGame(int signal) {
     const std::optional<pid_t> pid = support::processInTree(pane_->shellPid(), "bulls-and-cows");
-    ASSERT_TRUE(pid.has_value() && *pid > 1) << "the game is not running";
+    EXPECT_TRUE(pid.has_value() && *pid > 1) << "the game is not running";
+    if (!pid || *pid <= 1) return false;
     game_ = *pid;
+    const bool ignored = ignoredAtStart(signal);
     ::kill(*pid, signal);
+    return ignored;
+  }
+
+  // The game's mask `field` ("SigIgn", "SigBlk") as /proc shows it.
+  unsigned long long gameMask(const std::string& field) const {
+    const std::string status = support::fileText("/proc/" + std::to_string(game_) + "/status");
+    const size_t at = status.find(field + ":");
+    return at == std::string::npos ? 0
+                                   : std::stoull(status.substr(at + field.size() + 1), nullptr, 16);
+  }
+  // A signal ignored when the game started stays ignored: the game neither
+  // watches (blocks) it nor ends by it. Where the game was started by a
+  // program that spawned it with the C library's posix_spawn, 32 and 33
+  // are such signals.
+  bool ignoredAtStart(int signal) const {
+    const unsigned long long bit = 1ULL << (signal - 1);
+    return (gameMask("SigIgn") & bit) != 0 && (gameMask("SigBlk") & bit) == 0;
   }
 
   // The game's state and signal masks, for a failure's message.
@@ -96,8 +117,8 @@ TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
     if (leftOut.count(signal) != 0) continue;
     SCOPED_TRACE("signal " + std::to_string(signal));
     startGame();
-    signalGame(signal);
-    if (goOn.count(signal) != 0) {
+    const bool ignored = signalGame(signal);
+    if (goOn.count(signal) != 0 || ignored) {
       // The game answers the next line and ends well.
       pane_->type("0");
       pane_->press("Enter");
@@ -115,6 +136,11 @@ TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
 // waiter's set, the game does not start on the terminal: one line, status 1,
 // the terminal as it was.
 TEST_F(SignalWalkTmux, NoDescriptorToWatchSignalsWithLeavesTheTerminalAlone) {
+  // The undefined-behaviour sanitizer opens a pipe to check an object's
+  // type; with no descriptor left it reports every such check as a fault.
+  if (support::sanitizedGame()) {
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  }
   for (const int limit : {4, 5}) {
     SCOPED_TRACE("ulimit -n " + std::to_string(limit));
     ::unlink(path("after").c_str());

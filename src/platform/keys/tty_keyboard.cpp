@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -123,8 +124,14 @@ void TtyKeyboard::takeWoken(Waiter::Woken woken) {
   if (woken == Waiter::Woken::timeout) expireHeld();
 }
 
+// A read from the background fails, since SIGTTIN is blocked: the stop the
+// system would have made is raised, and taken where the program waits next.
 void TtyKeyboard::readOneByte() {
   const ssize_t n = takeByte();
+  if (n < 0 && errno == EIO && ::tcgetpgrp(fd_) != ::getpgrp()) {
+    ::raise(SIGTTIN);
+    return;
+  }
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
 }
 
