@@ -1,6 +1,8 @@
 // Random keys or random redirected input into the line editor, line after
 // line: no crash and no undefined behaviour (the sanitizers watch), every
-// finished line within 255 bytes and free of zero bytes, the console
+// finished line within 255 bytes and free of zero bytes and of layout bytes
+// (tab, line feed, vertical tab, form feed, carriage return: the stream
+// writes the finished line without looking for them), the console
 // position inside the screen, and, while the window can hold a whole line,
 // the screen showing "? " and the line each time the editor waits.
 //
@@ -103,6 +105,8 @@ void editLines(console::Console& console, Input& input, FuzzKeys& keys) {
       const values::Text line = editor.run();
       require(line.length() <= 255 && line.bytes().find('\0') == std::string_view::npos,
               "a bad finished line");
+      require(line.bytes().find_first_of("\t\n\v\f\r") == std::string_view::npos,
+              "a layout byte in the finished line");
     } catch (const console::WayOut& way) {
       if (way.kind != console::WayOutKind::breakKey) return;
     }

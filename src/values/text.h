@@ -5,8 +5,9 @@
 //
 // Nearly every text of a game is a few bytes (a guess, a prompt, a number),
 // so a text of up to 16 bytes is held in place, and copying or moving it
-// copies two words with no call; a longer one is held in a string.
+// copies two words with no call; a longer one is held in a block of its own.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,8 +26,11 @@ class Text {
   explicit Text(const std::string& bytes) : Text(std::string_view(bytes)) {}
   explicit Text(const char* bytes) : Text(std::string_view(bytes)) {}
   Text(const Text& other) : size_(other.size_) {
-    if (isLong()) long_ = other.long_;
-    std::memcpy(inPlace_, other.inPlace_, kInPlace);
+    if (other.isLong()) {
+      copyLong(other.bytes());
+    } else {
+      std::memcpy(inPlace_, other.inPlace_, kInPlace);
+    }
   }
   Text(Text&& other) noexcept : size_(other.size_) { take(other); }
   Text& operator=(const Text& other) {
@@ -35,11 +39,14 @@ class Text {
   }
   Text& operator=(Text&& other) noexcept {
     if (this == &other) return *this;
+    if (isLong()) freeLong();
     size_ = other.size_;
     take(other);
     return *this;
   }
-  ~Text() = default;
+  ~Text() {
+    if (isLong()) freeLong();
+  }
 
   int length() const { return static_cast<int>(size_); }
   bool empty() const { return size_ == 0; }
@@ -57,21 +64,36 @@ class Text {
  private:
   static constexpr std::size_t kInPlace = 16;
 
+  // A text is long exactly while its size is above kInPlace; then its bytes
+  // are in a block of its own, of long_.capacity bytes.
+  struct Long {
+    char* bytes;
+    std::uint32_t capacity;
+  };
+
   bool isLong() const { return size_ > kInPlace; }
-  const char* data() const { return isLong() ? long_.data() : inPlace_; }
+  const char* data() const { return isLong() ? long_.bytes : inPlace_; }
   void assign(std::string_view bytes);
   // The bytes of `other`, whose size is already this text's; a long one is
   // left empty.
   void take(Text& other) {
     std::memcpy(inPlace_, other.inPlace_, kInPlace);
-    if (!isLong()) return;
-    long_ = std::move(other.long_);
-    other.size_ = 0;
+    if (isLong()) other.size_ = 0;
   }
+  // Takes a block of `capacity` bytes holding `bytes`; size_ is left alone.
+  void copyLong(std::string_view bytes, std::size_t capacity = 0) {
+    if (capacity < bytes.size()) capacity = bytes.size();
+    char* block = new char[capacity];
+    std::memcpy(block, bytes.data(), bytes.size());
+    long_ = Long{block, static_cast<std::uint32_t>(capacity)};
+  }
+  void freeLong() { delete[] long_.bytes; }
 
   std::uint32_t size_ = 0;
-  char inPlace_[kInPlace] = {};  // the bytes of a text of up to kInPlace
-  std::string long_;             // the bytes of a longer text; unused otherwise
+  union {
+    char inPlace_[kInPlace] = {};  // the bytes of a text of up to kInPlace
+    Long long_;                    // those of a longer one
+  };
 };
 
 namespace text_detail {
@@ -100,21 +122,26 @@ inline void copyShort(char* to, const char* from, std::size_t n) {
 }  // namespace text_detail
 
 inline void Text::assign(std::string_view bytes) {
+  if (isLong()) freeLong();
   size_ = static_cast<std::uint32_t>(bytes.size());
-  if (isLong()) {
-    long_.assign(bytes);
-  } else {
-    text_detail::copyShort(inPlace_, bytes.data(), bytes.size());
-  }
+  if (isLong()) return copyLong(bytes);
+  text_detail::copyShort(inPlace_, bytes.data(), bytes.size());
 }
 
+// A long text grows its block by half again at least, so that a text built
+// by many appends copies each byte a few times only.
 inline void Text::append(std::string_view more) {
   const std::size_t size = size_ + more.size();
   if (size <= kInPlace) {
     text_detail::copyShort(inPlace_ + size_, more.data(), more.size());
+  } else if (!isLong() || size > long_.capacity) {
+    const Long old = long_;
+    const bool wasLong = isLong();
+    copyLong(bytes(), std::max(size, std::size_t{size_} + size_ / 2));
+    if (wasLong) delete[] old.bytes;
+    std::memcpy(long_.bytes + size_, more.data(), more.size());
   } else {
-    if (!isLong()) long_.assign(inPlace_, size_);
-    long_.append(more);
+    std::memcpy(long_.bytes + size_, more.data(), more.size());
   }
   size_ = static_cast<std::uint32_t>(size);
 }

@@ -1,6 +1,7 @@
 #include "values/text_to_number.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -268,6 +269,31 @@ std::optional<double> shortDigitsValue(std::string_view bytes) {
   return static_cast<double>(value);
 }
 
+std::optional<double> noNumberValue(std::string_view bytes) {
+  static constexpr std::string_view kMayStartANumber = " \t\n\r+-.0123456789&EeDd";
+  static constexpr std::array<bool, 256> kStartsNoNumber = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (const char c : kMayStartANumber) table[static_cast<unsigned char>(c)] = false;
+    return table;
+  }();
+  if (bytes.empty() || !kStartsNoNumber[static_cast<unsigned char>(bytes.front())]) {
+    return std::nullopt;
+  }
+  return 0.0;
+}
+
+namespace {
+
+// Kept out of line, so that a caller of textToNumber() carries the shortcut
+// for digits alone.
+[[gnu::noinline]] NumberResult textToNumberPastDigits(const Text& text) {
+  if (const std::optional<double> value = noNumberValue(text.bytes())) return {*value};
+  return textToNumberInFull(text);
+}
+
+}  // namespace
+
 // Kept out of line, so that a caller of textToNumber() carries the short
 // path alone.
 [[gnu::noinline]] NumberResult textToNumberInFull(const Text& text) {
@@ -277,7 +303,7 @@ std::optional<double> shortDigitsValue(std::string_view bytes) {
 
 NumberResult textToNumber(const Text& text) {
   if (const std::optional<double> value = shortDigitsValue(text.bytes())) return {*value};
-  return textToNumberInFull(text);
+  return textToNumberPastDigits(text);
 }
 
 }  // namespace values

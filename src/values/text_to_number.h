@@ -25,7 +25,13 @@ NumberResult textToNumber(const Text& text);
 // exact in a double. Nothing for any other text.
 std::optional<double> shortDigitsValue(std::string_view bytes);
 
-// textToNumber without that shortcut, for checking one against the other.
+// The shortcut textToNumber takes for a text whose first byte starts no
+// number (a letter, say: most refused guesses): not a blank, a sign, a
+// digit, a point, "&" or an exponent letter, so that no byte of it is read
+// and its value is 0 with no error. Nothing for any other text.
+std::optional<double> noNumberValue(std::string_view bytes);
+
+// textToNumber without those shortcuts, for checking one against the other.
 NumberResult textToNumberInFull(const Text& text);
 
 }  // namespace values

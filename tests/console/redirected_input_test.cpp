@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
 #include "console/line_input/line_end_filter.h"
+#include "console/line_input/stream_input.h"
 #include "support/console_rig.h"
 #include "support/fake_devices.h"
 #include "support/screen_text.h"
@@ -62,16 +64,66 @@ TEST(LineEndFilter, FindsTheFirstLineEndWherever) {
       SCOPED_TRACE(testing::Message() << "line end " << int(end) << " at " << at);
       support::FakeInput source(other.substr(0, at) + end + "\r" + other);
       console::LineEndFilter filter(source);
-      const std::optional<std::string_view> line = filter.lineWaiting();
-      ASSERT_TRUE(line.has_value());
-      EXPECT_EQ(*line, other.substr(0, at));
       EXPECT_EQ(filter.bytesWaiting(), other.substr(0, at));
     }
   }
   support::FakeInput none(other + other);
   console::LineEndFilter filter(none);
-  EXPECT_FALSE(filter.lineWaiting().has_value());
   EXPECT_EQ(filter.bytesWaiting(), other + other);
+}
+
+// A whole short line is offered only when its end is read already, it is
+// neither empty nor 16 bytes or more, and each of its bytes types its
+// character; taking it leaves the next line waiting, a CR LF taken whole.
+TEST(StreamInput, OffersAWaitingLineOnlyWhenItIsShortWholeAndTyped) {
+  struct LineCase {
+    std::string in;
+    std::optional<std::string> line;
+    std::string after;  // what is waiting once the line is taken
+  };
+  const std::string fifteen(15, 'x');
+  const std::vector<LineCase> cases = {
+      {"123\n456\n", "123", "456\n"},
+      {"abcd\r\nx\n", "abcd", "x\n"},
+      {"ab\rcd", "ab", "cd"},
+      {"\xff\x80 \x01\n", "\xff\x80 \x01", ""},
+      {fifteen + "\n", fifteen, ""},
+      {fifteen + "y\n", std::nullopt, ""},
+      {"123", std::nullopt, ""},
+      {"", std::nullopt, ""},
+      {"\n12\n", std::nullopt, ""},
+      {"12\t3\n", std::nullopt, ""},
+      {"1\b23\n", std::nullopt, ""},
+      {"12\x03\n", std::nullopt, ""},
+      {"12\x0b\n", std::nullopt, ""},
+      // Eight bytes or more waiting: the bytes from 32 up, with every pattern
+      // of their three high bits, type; of those below 32 only some do.
+      {"\xe0\xc0\xa0\x80\x60\x40\x20\x7f\n9\n", "\xe0\xc0\xa0\x80\x60\x40\x20\x7f", "9"},
+      {"\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\n",
+       "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a", ""},
+      {"abcdefgh\r\nz\n", "abcdefgh", "z"},
+      {"abcdefg\n" + fifteen + "\n", "abcdefg", fifteen},
+      {"abc\x1f"
+       "defgh\n",
+       std::nullopt, ""},
+      {"abcdefg\x0c"
+       "h\n",
+       std::nullopt, ""},
+      {"\x00"
+       "bcdefgh\n",
+       std::nullopt, ""},
+  };
+  for (const LineCase& t : cases) {
+    SCOPED_TRACE(testing::PrintToString(t.in));
+    support::FakeInput source(t.in);
+    console::StreamInput input(&source);
+    const std::optional<std::string_view> line = input.shortLineWaiting();
+    ASSERT_EQ(line.has_value(), t.line.has_value());
+    if (!line) continue;
+    EXPECT_EQ(*line, *t.line);
+    EXPECT_EQ(input.takeWaitingLine(line->size()).code, 13);
+    EXPECT_EQ(input.charactersWaiting(80), t.after.substr(0, t.after.find('\n')));
+  }
 }
 
 // Standard input redirected, output on the screen.

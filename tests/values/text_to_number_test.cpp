@@ -355,5 +355,31 @@ TEST(TextToNumber, ShortcutDeclinesAnythingButOneToSevenDigits) {
   EXPECT_EQ(textToNumber(Text(std::string("&H1"))).value, 1);
 }
 
+// Whatever its first byte and whatever follows it, a text the shortcut for
+// no number takes reads as 0 with no error through the full reading too, to
+// the bit; the shortcut declines every byte that may start a number.
+TEST(TextToNumber, ShortcutForNoNumberAgreesWithTheFullReading) {
+  using namespace std::string_view_literals;
+  const std::string_view mayStart = " \t\n\r+-.0123456789&EeDd"sv;
+  int taken = 0;
+  for (int first = 0; first < 256; ++first) {
+    for (const std::string_view rest : {""sv, "12"sv, "e5"sv, " 1"sv, "%"sv, "&H1"sv}) {
+      std::string bytes(1, static_cast<char>(first));
+      bytes += rest;
+      SCOPED_TRACE(testing::PrintToString(bytes));
+      const std::optional<double> fast = noNumberValue(bytes);
+      EXPECT_EQ(fast.has_value(),
+                mayStart.find(static_cast<char>(first)) == std::string_view::npos);
+      if (!fast) continue;
+      ++taken;
+      const NumberResult full = textToNumberInFull(Text(bytes));
+      EXPECT_EQ(full.error, ErrorNumber::none);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*fast), std::bit_cast<std::uint64_t>(full.value));
+    }
+  }
+  EXPECT_EQ(taken, (256 - static_cast<int>(mayStart.size())) * 6);
+  EXPECT_FALSE(noNumberValue("").has_value());
+}
+
 }  // namespace
 }  // namespace values

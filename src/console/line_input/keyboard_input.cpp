@@ -8,7 +8,7 @@ std::optional<KeyEvent> KeyboardInput::readKey() {
   return keys_->readKey();
 }
 
-// Never called: lineWaiting() gives no line.
+// Never called: shortLineWaiting() gives no line.
 KeyEvent KeyboardInput::takeWaitingLine(std::size_t count) {
   static_cast<void>(count);
   return characterKey(13);

@@ -20,7 +20,13 @@ values::Text LineEditor<Input>::run() {
     const bool full = state_.group.size() == kMaxGroupLength;
     if (!state_.group.empty() && (full || !input_.keyWaiting())) putTypedAhead();
     if (input_.readMayWait(state_.group.empty())) waitForKey();
-    if (takeWaitingLine()) return finish();
+    if (takesLineWhole()) {
+      if (const std::optional<std::string_view> line = wholeLineWaiting()) {
+        return finishWholeLine(*line);
+      }
+    } else if (takeWaitingLine()) {
+      return finish();
+    }
     if (takeWaitingCharacters()) continue;
     const std::optional<KeyEvent> key = input_.readKey();
     console_.showCursor(false, cursorShape());
@@ -53,7 +59,6 @@ bool LineEditor<Input>::takeWaitingLine() {
   if (!state_.group.empty()) return false;
   const std::optional<std::string_view> line = input_.shortLineWaiting();
   if (!line) return false;
-  if (takesLineWhole()) return takeWholeLine(*line);
   putCharacters(*line);
   const KeyEvent key = input_.takeWaitingLine(line->size());
   console_.showCursor(false, cursorShape());
@@ -69,13 +74,23 @@ bool LineEditor<Input>::takesLineWhole() const {
 }
 
 template <typename Input>
-bool LineEditor<Input>::takeWholeLine(std::string_view line) {
-  state_.line.append(line);  // into the empty line: a plain copy, where assign() replaces
-  state_.cursor = line.size();
+std::optional<std::string_view> LineEditor<Input>::wholeLineWaiting() {
+  if (!state_.group.empty()) return std::nullopt;
+  return input_.shortLineWaiting();
+}
+
+// Taking the line and finishing, in one step: the finished line is made
+// from the waiting bytes themselves, before they are taken, and the editor's
+// own line, which nothing reads once it has finished, is not built.
+template <typename Input>
+values::Text LineEditor<Input>::finishWholeLine(std::string_view line) {
+  values::Text finished(line);
   input_.takeWaitingLine(line.size());
   console_.showCursor(false, cursorShape());
   state_.insertMode = false;
-  return true;
+  console_.copyEchoedLine(finished.bytes(), site_);
+  console_.showCursor(false);
+  return finished;
 }
 
 // Redirected bytes already read that type characters join the group as one

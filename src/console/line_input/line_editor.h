@@ -11,6 +11,9 @@
 // (StreamInput, or SilentStreamInput when output is redirected as well and
 // nothing is drawn). The road's Display draws the line.
 
+#include <optional>
+#include <string_view>
+
 #include "console/line_input/keyboard_input.h"
 #include "console/line_input/line_edit_state.h"
 #include "console/line_input/stream_input.h"
@@ -28,14 +31,16 @@ class LineEditor {
   LineEditor(Console& console, Input& input, CallSite site);
 
   values::Text run();
-  // The editing state, as it stands between keys.
+  // The editing state, as it stands between keys; a waiting line finished
+  // whole, with nothing drawn, is never put into it.
   const LineEditState& state() const { return state_; }
 
  private:
   void waitForKey();
   bool takeWaitingLine();
   bool takesLineWhole() const;
-  bool takeWholeLine(std::string_view line);
+  std::optional<std::string_view> wholeLineWaiting();
+  values::Text finishWholeLine(std::string_view line);
   bool takeWaitingCharacters();
   void putTypedAhead();
   void putCharacters(std::string_view group);

@@ -49,15 +49,8 @@ std::optional<Byte> LineEndFilter::readByte() {
 }
 
 std::string_view LineEndFilter::bytesWaiting() {
-  const std::string_view bytes = waitingAfterLineEnd();
+  const std::string_view bytes = waitingBytes();
   return bytes.substr(0, lineEnd());
-}
-
-std::optional<std::string_view> LineEndFilter::lineWaiting() {
-  const std::string_view bytes = waitingAfterLineEnd();
-  const std::size_t end = lineEnd();
-  if (end == bytes.size()) return std::nullopt;
-  return bytes.substr(0, end);
 }
 
 void LineEndFilter::takeWaitingLine(std::size_t count) {
@@ -112,9 +105,7 @@ void LineEndFilter::dropWaitingLineFeed() {
   afterCarriageReturn_ = false;
 }
 
-// The source's waiting bytes, once a line feed that may still belong to the
-// last line end has been dropped; nothing while that is not known.
-std::string_view LineEndFilter::waitingAfterLineEnd() {
+std::string_view LineEndFilter::waitingBytes() {
   if (afterCarriageReturn_) dropWaitingLineFeed();
   if (afterCarriageReturn_) return {};
   return waiting();

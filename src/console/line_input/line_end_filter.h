@@ -20,11 +20,12 @@ class LineEndFilter : public ByteInput {
   // alone hands on; nothing while a line feed may still follow a carriage
   // return.
   std::string_view bytesWaiting() override;
-  // The waiting bytes before a line end that is waiting too: a whole line
-  // already read; nothing when its end is still to come.
-  std::optional<std::string_view> lineWaiting();
-  // Takes the `count` bytes of the line lineWaiting() gave and its line end,
-  // as that many readByte() calls would.
+  // The source's waiting bytes as they are, line ends and all, once a line
+  // feed that ends the last line end has been dropped; nothing while that is
+  // not known.
+  std::string_view waitingBytes();
+  // Takes `count` waiting bytes that hold no line end and the line end that
+  // follows them, as that many readByte() calls and one more would.
   void takeWaitingLine(std::size_t count);
   void skip(std::size_t count) override;
 
@@ -33,7 +34,6 @@ class LineEndFilter : public ByteInput {
   std::size_t lineEnd();
   void forgetFront();
   void dropWaitingLineFeed();
-  std::string_view waitingAfterLineEnd();
 
   ByteInput& source_;
   std::string_view waiting_;          // the source's waiting bytes, while waitingKnown_

@@ -44,6 +44,8 @@ class StreamInput {
   void skip(std::size_t count) { filter_.skip(count); }
   // A line already read up to a line end that is read too, when it is not
   // empty, shorter than `kMaxGroupLength` and each byte types its character.
+  // Its bytes are looked at once: no byte that types a character is a line
+  // end, so the first that does not is the line's end or spoils it.
   std::optional<std::string_view> shortLineWaiting();
   // Takes the line shortLineWaiting() gave, of `count` bytes, and gives its
   // line end as the key readKey() would give for it.

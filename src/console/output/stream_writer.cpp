@@ -69,6 +69,12 @@ void StreamWriter::put(values::Byte b) {
 // moves streamColumn on by its length; any other, byte by byte.
 void StreamWriter::putRun(std::string_view bytes) {
   if (!isPlainRun(bytes)) return putEach(bytes);
+  putPlain(bytes);
+}
+
+// A run without layout bytes: one write, and streamColumn moves on by its
+// length.
+void StreamWriter::putPlain(std::string_view bytes) {
   output_.write(bytes);
   const std::size_t column = state_.streamColumn + std::min<std::size_t>(bytes.size(), 255);
   state_.streamColumn = static_cast<std::uint8_t>(std::min<std::size_t>(column, kLastStreamColumn));

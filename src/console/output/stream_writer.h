@@ -27,11 +27,15 @@ class StreamWriter final : public OutputRoad {
   // The bytes go unchanged; the stream column is left alone.
   void writeSystemText(std::string_view bytes) override { output_.write(bytes); }
   bool takesPrinterCopy() const override { return false; }
-  void repeatEchoedLine(std::string_view line) override { putRun(line); }
+  // The editor's line holds no tab, line feed, vertical tab, form feed or
+  // carriage return (none of them types a character), so it goes out
+  // unscanned.
+  void repeatEchoedLine(std::string_view line) override { putPlain(line); }
   void endEchoedLine() override;
 
  private:
   [[gnu::noinline]] void putEach(std::string_view bytes);
+  void putPlain(std::string_view bytes);
 
   ByteOutput& output_;
   ConsoleState& state_;
