@@ -64,7 +64,7 @@ bench:
 	@$(NEED) bench
 	@$(CMAKE) -S . -B build-bench $(STATIC) -DBC_BENCH=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(CMAKE) --build build-bench -j $(JOBS)
-	@$(CMAKE) -S . -B build-bench-default >/dev/null
+	@$(CMAKE) -S . -B build-bench-default $(STATIC) >/dev/null
 	@$(CMAKE) --build build-bench-default --target bulls-and-cows -j $(JOBS)
 	@if [ -n "$(PGO)" ]; then JOBS=$(JOBS) sh bench/pgo.sh build-bench-pgo; fi
 	@sh bench/run.sh build-bench build-bench-default $(if $(PGO),build-bench-pgo)
