@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "values/short_copy.h"
+
 namespace values {
 
 using Byte = unsigned char;
@@ -96,36 +98,11 @@ class Text {
   };
 };
 
-namespace text_detail {
-
-template <typename Word>
-void copyTwoWords(char* to, const char* from, std::size_t n) {
-  Word first;
-  Word last;
-  std::memcpy(&first, from, sizeof(Word));
-  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
-  std::memcpy(to, &first, sizeof(Word));
-  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
-}
-
-// Copies n bytes, at most 16, with no call: two overlapping words, or the
-// first, middle and last bytes.
-inline void copyShort(char* to, const char* from, std::size_t n) {
-  if (n >= 8) return copyTwoWords<std::uint64_t>(to, from, n);
-  if (n >= 4) return copyTwoWords<std::uint32_t>(to, from, n);
-  if (n == 0) return;
-  to[0] = from[0];
-  to[n / 2] = from[n / 2];
-  to[n - 1] = from[n - 1];
-}
-
-}  // namespace text_detail
-
 inline void Text::assign(std::string_view bytes) {
   if (isLong()) freeLong();
   size_ = static_cast<std::uint32_t>(bytes.size());
   if (isLong()) return copyLong(bytes);
-  text_detail::copyShort(inPlace_, bytes.data(), bytes.size());
+  copyShort(inPlace_, bytes.data(), bytes.size());
 }
 
 // A long text grows its block by half again at least, so that a text built
@@ -133,7 +110,7 @@ inline void Text::assign(std::string_view bytes) {
 inline void Text::append(std::string_view more) {
   const std::size_t size = size_ + more.size();
   if (size <= kInPlace) {
-    text_detail::copyShort(inPlace_ + size_, more.data(), more.size());
+    copyShort(inPlace_ + size_, more.data(), more.size());
   } else if (!isLong() || size > long_.capacity) {
     const Long old = long_;
     const bool wasLong = isLong();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "values/short_copy.h"
+
 namespace console {
 
 // What standard output asks while a write waits for room (a full pipe nobody
@@ -58,24 +60,8 @@ class ByteOutput {
   // Most writes are a few bytes: up to 16 are copied as two overlapping
   // words, without a call.
   static void copyInPlace(char* to, const char* from, std::size_t n) {
-    if (n >= 8 && n <= 16) return copyTwo<std::uint64_t>(to, from, n);
-    if (n >= 4 && n < 8) return copyTwo<std::uint32_t>(to, from, n);
-    if (n > 0 && n < 4) {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-      return;
-    }
-    if (n > 0) std::memcpy(to, from, n);
-  }
-  template <typename Word>
-  static void copyTwo(char* to, const char* from, std::size_t n) {
-    Word first;
-    Word last;
-    std::memcpy(&first, from, sizeof(Word));
-    std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
-    std::memcpy(to, &first, sizeof(Word));
-    std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+    if (n <= 16) return values::copyShort(to, from, n);
+    std::memcpy(to, from, n);
   }
 
   char* next_ = nullptr;
