@@ -176,63 +176,56 @@ bool XTerminal::startTerminal() {
   return false;
 }
 
-bool XTerminal::startXterm() {
+// A terminal emulator in the test's folder, on the X server, its own
+// messages in terminal.log.
+bool XTerminal::startEmulator(const std::vector<std::string>& args) {
   ChildOptions options;
   options.environment = displayEnvironment();
   options.directory = dir_;
   options.log = path("terminal.log");
-  terminal_ = startChild({"xterm",
-                          "-class",
-                          kClass,
-                          "-geometry",
-                          "80x25+0+0",
-                          "-fa",
-                          "DejaVu Sans Mono",
-                          "-fs",
-                          "12",
-                          "-u8",
-                          "-l",
-                          "-lf",
-                          path("received"),
-                          "-sl",
-                          "1000",
-                          "-xrm",
-                          "*printFileImmediate: " + path("printed"),
-                          "-xrm",
-                          "*printModeImmediate: 2",
-                          "-xrm",
-                          "*VT100.translations: #override <Key>F20: print-immediate()",
-                          "-e",
-                          "sh"},
-                         options);
+  terminal_ = startChild(args, options);
   return terminal_ > 0;
+}
+
+bool XTerminal::startXterm() {
+  return startEmulator({"xterm",
+                        "-class",
+                        kClass,
+                        "-geometry",
+                        "80x25+0+0",
+                        "-fa",
+                        "DejaVu Sans Mono",
+                        "-fs",
+                        "12",
+                        "-u8",
+                        "-l",
+                        "-lf",
+                        path("received"),
+                        "-sl",
+                        "1000",
+                        "-xrm",
+                        "*printFileImmediate: " + path("printed"),
+                        "-xrm",
+                        "*printModeImmediate: 2",
+                        "-xrm",
+                        "*VT100.translations: #override <Key>F20: print-immediate()",
+                        "-e",
+                        "sh"});
 }
 
 // st writes what it receives into its "iofile" (-o).
 bool XTerminal::startSt() {
-  ChildOptions options;
-  options.environment = displayEnvironment();
-  options.directory = dir_;
-  options.log = path("terminal.log");
-  terminal_ = startChild({"stterm", "-c", kClass, "-g", "80x25+0+0", "-f",
-                          "DejaVu Sans Mono:size=12", "-o", path("received"), "-e", "sh"},
-                         options);
-  return terminal_ > 0;
+  return startEmulator({"stterm", "-c", kClass, "-g", "80x25+0+0", "-f", "DejaVu Sans Mono:size=12",
+                        "-o", path("received"), "-e", "sh"});
 }
 
 // rxvt-unicode keeps no log: `script` between it and the shell writes each
 // byte it passes on to the terminal, and passes the keys and the size
 // through unchanged.
 bool XTerminal::startUrxvt() {
-  ChildOptions options;
-  options.environment = displayEnvironment();
-  options.directory = dir_;
-  options.log = path("terminal.log");
-  terminal_ = startChild(
-      {"urxvt", "-name", kClass, "-geometry", "80x25+0+0", "-fn", "xft:DejaVu Sans Mono:size=12",
-       "-sl", "2000", "-e", "script", "-q", "-f", path("received"), "-c", "sh"},
-      options);
-  return terminal_ > 0;
+  return startEmulator({"urxvt", "-name", kClass, "-geometry", "80x25+0+0", "-fn",
+                        "xft:DejaVu Sans Mono:size=12", "-sl", "2000", "-e", "script", "-q", "-f",
+                        path("received"), "-c", "sh"});
 }
 
 // kitty first maps a short-lived window: only a visible one is taken. With

@@ -92,6 +92,7 @@ class XTerminal {
   bool startServer();
   bool startTerminal();
   bool startKitty();
+  bool startEmulator(const std::vector<std::string>& args);
   bool startXterm();
   bool startSt();
   bool startUrxvt();
