@@ -202,77 +202,6 @@ TEST_F(TmuxGame, AWrappedLineAndEnterFromItsFirstRow) {
   EXPECT_EQ(screen[6], "");
 }
 
-// The tmux name of each editor key. tmux sends its own forms whatever the
-// terminal outside: with the game's keypad mode on, the arrows and the
-// keypad's keys in their application forms (Esc O D, Esc O q), Home and End
-// as Esc [ 1 ~ and Esc [ 4 ~, the Ctrl forms as Esc [ 1 ; 5 D.
-std::string tmuxName(support::EditorKey key) {
-  using K = support::EditorKey;
-  switch (key) {
-    case K::left:
-      return "Left";
-    case K::right:
-      return "Right";
-    case K::up:
-      return "Up";
-    case K::down:
-      return "Down";
-    case K::home:
-      return "Home";
-    case K::end:
-      return "End";
-    case K::ctrlLeft:
-      return "C-Left";
-    case K::ctrlRight:
-      return "C-Right";
-    case K::ctrlHome:
-      return "C-Home";
-    case K::ctrlEnd:
-      return "C-End";
-    case K::del:
-      return "DC";
-    case K::insert:
-      return "IC";
-    case K::backspace:
-      return "BSpace";
-    case K::esc:
-      return "Escape";
-    case K::tab:
-      return "Tab";
-    case K::pageUp:
-      return "PPage";
-    case K::pageDown:
-      return "NPage";
-    case K::ctrlPageDown:
-      return "C-NPage";
-    case K::f1:
-      return "F1";
-    case K::f5:
-      return "F5";
-    case K::f12:
-      return "F12";
-    case K::keypad1:
-      return "KP1";
-    case K::keypad2:
-      return "KP2";
-    case K::keypad3:
-      return "KP3";
-    case K::keypadDecimal:
-      return "KP.";
-    case K::keypadAdd:
-      return "KP+";
-    case K::keypadSubtract:
-      return "KP-";
-    case K::keypadMultiply:
-      return "KP*";
-    case K::keypadDivide:
-      return "KP/";
-    case K::keypadEnter:
-      return "KPEnter";
-  }
-  return "";
-}
-
 // Every editor key with the keypad in transmit mode, as tmux sends it (the
 // pane's entry has smkx). The line and the cursor are tmux's own; the bells
 // are counted in the bytes the game wrote to the pane, replayed once the
@@ -303,7 +232,7 @@ TEST_F(TmuxGame, EveryEditorKeyWithTheKeypadInTransmitMode) {
       if (const auto* text = std::get_if<std::string>(&step)) {
         type(*text);
       } else {
-        press(tmuxName(std::get<support::EditorKey>(step)));
+        press(support::tmuxKeyName(std::get<support::EditorKey>(step)));
       }
     }
     const std::string line = c.line.empty() ? "?" : "? " + c.line;

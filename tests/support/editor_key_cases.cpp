@@ -99,70 +99,63 @@ const std::vector<EditorKeyCase>& editorKeyCases() {
   return cases;
 }
 
-std::string xKeysym(EditorKey key) {
-  switch (key) {
-    case K::left:
-      return "Left";
-    case K::right:
-      return "Right";
-    case K::up:
-      return "Up";
-    case K::down:
-      return "Down";
-    case K::home:
-      return "Home";
-    case K::end:
-      return "End";
-    case K::ctrlLeft:
-      return "ctrl+Left";
-    case K::ctrlRight:
-      return "ctrl+Right";
-    case K::ctrlHome:
-      return "ctrl+Home";
-    case K::ctrlEnd:
-      return "ctrl+End";
-    case K::del:
-      return "Delete";
-    case K::insert:
-      return "Insert";
-    case K::backspace:
-      return "BackSpace";
-    case K::esc:
-      return "Escape";
-    case K::tab:
-      return "Tab";
-    case K::pageUp:
-      return "Prior";
-    case K::pageDown:
-      return "Next";
-    case K::ctrlPageDown:
-      return "ctrl+Next";
-    case K::f1:
-      return "F1";
-    case K::f5:
-      return "F5";
-    case K::f12:
-      return "F12";
-    case K::keypad1:
-      return "KP_1";
-    case K::keypad2:
-      return "KP_2";
-    case K::keypad3:
-      return "KP_3";
-    case K::keypadDecimal:
-      return "KP_Decimal";
-    case K::keypadAdd:
-      return "KP_Add";
-    case K::keypadSubtract:
-      return "KP_Subtract";
-    case K::keypadMultiply:
-      return "KP_Multiply";
-    case K::keypadDivide:
-      return "KP_Divide";
-    case K::keypadEnter:
-      return "KP_Enter";
+namespace {
+
+// Each editor key as tmux's send-keys and xdotool name it.
+struct KeyNames {
+  EditorKey key;
+  const char* tmux;
+  const char* x;
+};
+
+const KeyNames& namesOf(EditorKey key) {
+  static const KeyNames kNames[] = {
+      {K::left, "Left", "Left"},
+      {K::right, "Right", "Right"},
+      {K::up, "Up", "Up"},
+      {K::down, "Down", "Down"},
+      {K::home, "Home", "Home"},
+      {K::end, "End", "End"},
+      {K::ctrlLeft, "C-Left", "ctrl+Left"},
+      {K::ctrlRight, "C-Right", "ctrl+Right"},
+      {K::ctrlHome, "C-Home", "ctrl+Home"},
+      {K::ctrlEnd, "C-End", "ctrl+End"},
+      {K::del, "DC", "Delete"},
+      {K::insert, "IC", "Insert"},
+      {K::backspace, "BSpace", "BackSpace"},
+      {K::esc, "Escape", "Escape"},
+      {K::tab, "Tab", "Tab"},
+      {K::pageUp, "PPage", "Prior"},
+      {K::pageDown, "NPage", "Next"},
+      {K::ctrlPageDown, "C-NPage", "ctrl+Next"},
+      {K::f1, "F1", "F1"},
+      {K::f5, "F5", "F5"},
+      {K::f12, "F12", "F12"},
+      {K::keypad1, "KP1", "KP_1"},
+      {K::keypad2, "KP2", "KP_2"},
+      {K::keypad3, "KP3", "KP_3"},
+      {K::keypadDecimal, "KP.", "KP_Decimal"},
+      {K::keypadAdd, "KP+", "KP_Add"},
+      {K::keypadSubtract, "KP-", "KP_Subtract"},
+      {K::keypadMultiply, "KP*", "KP_Multiply"},
+      {K::keypadDivide, "KP/", "KP_Divide"},
+      {K::keypadEnter, "KPEnter", "KP_Enter"},
+  };
+  for (const KeyNames& names : kNames) {
+    if (names.key == key) return names;
   }
-  return "";
+  static const KeyNames kNone{key, "", ""};
+  return kNone;
+}
+
+}  // namespace
+
+std::string tmuxKeyName(EditorKey key) {
+  return namesOf(key).tmux;
+}
+
+std::string xKeysym(EditorKey key) {
+  return namesOf(key).x;
 }
 
 bool isScoreLine(const std::string& row) {

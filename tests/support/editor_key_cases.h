@@ -70,6 +70,11 @@ const std::vector<EditorKeyCase>& editorKeyCases();
 // The key's X keysym, as xdotool presses it ("ctrl+Left"). For the keypad's
 // digits, KP_Decimal and KP_Add xdotool turns Num Lock on, and it stays on.
 std::string xKeysym(EditorKey key);
+// The key's name for tmux's send-keys ("C-Left"). tmux sends its own forms
+// whatever the terminal outside: with the game's keypad mode on, the arrows
+// and the keypad's keys in their application forms (Esc O D, Esc O q), Home
+// and End as Esc [ 1 ~ and Esc [ 4 ~, the Ctrl forms as Esc [ 1 ; 5 D.
+std::string tmuxKeyName(EditorKey key);
 
 // Whether the row is a score line as the screen shows it.
 bool isScoreLine(const std::string& row);
