@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "support/game_under_x.h"
 #include "support/process_runner.h"
@@ -18,25 +17,13 @@
 
 namespace {
 
-using std::chrono::milliseconds;
-
 const std::string kBlockCursor = "\x1b[2 q";
 
 template <support::TerminalKind kKind>
 class EditorKeysUnderX : public support::GameUnderX<kKind> {
  protected:
-  std::string log() const { return this->terminal().received(); }
-
-  // Polls the terminal's log until it holds the text.
-  bool waitForLog(const std::string& text, milliseconds limit = milliseconds(10000)) const {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-      if (log().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    ADD_FAILURE() << "the terminal was never sent \"" << text << "\"";
-    return false;
-  }
+  using support::GameUnderX<kKind>::log;
+  using support::GameUnderX<kKind>::waitForLog;
 
   // The secret is 7641. "12345" with its first digit deleted is 2345, one
   // bull; "234" with 1 inserted before it is 1234, two cows; 7641 typed on the

@@ -8,7 +8,6 @@
 
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "support/editor_key_cases.h"
 #include "support/game_under_x.h"
@@ -18,23 +17,7 @@
 
 namespace {
 
-using std::chrono::milliseconds;
-
-class XtermUnderX : public support::GameUnderX<support::TerminalKind::xterm> {
- protected:
-  std::string log() const { return terminal().received(); }
-
-  // Polls xterm's log until it holds the text.
-  bool waitForLog(const std::string& text, milliseconds limit = milliseconds(10000)) const {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-      if (log().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    ADD_FAILURE() << "xterm was never sent \"" << text << "\"; it was sent:\n" << log();
-    return false;
-  }
-};
+class XtermUnderX : public support::GameUnderX<support::TerminalKind::xterm> {};
 
 TEST_F(XtermUnderX, AGameTypedAtTheKeyboardEndsWellAndLeavesTheTerminalAsBefore) {
   typePlay();

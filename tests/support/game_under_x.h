@@ -36,6 +36,19 @@ class GameUnderX : public testing::Test {
   XTerminal& terminal() { return *terminal_; }
   const XTerminal& terminal() const { return *terminal_; }
   std::string path(const std::string& name) const { return terminal_->path(name); }
+  // Every byte the game sent the terminal so far.
+  std::string log() const { return terminal_->received(); }
+  // Polls the terminal's log until it holds the text.
+  bool waitForLog(const std::string& text,
+                  std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      if (log().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    ADD_FAILURE() << "the terminal was never sent \"" << text << "\"; it was sent:\n" << log();
+    return false;
+  }
 
   // Writes the script "play" that runs the game with the environment's
   // entries exported, and types its name at the shell.
