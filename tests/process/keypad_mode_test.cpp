@@ -31,7 +31,7 @@ struct Entry {
 
 const Entry kEntries[] = {
     {"st-256color", "ncurses-term", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-    {"xterm", "ncurses-base", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+    {"xterm", "ncurses-base", "\x1b[?1h", "\x1b[?1l"},  // without Esc = and Esc >
     {"rxvt-unicode-256color", "ncurses-base", "\x1b=", "\x1b>"},
 };
 

@@ -56,7 +56,8 @@ TEST_F(XtermUnderX, AGameTypedAtTheKeyboardEndsWellAndLeavesTheTerminalAsBefore)
 TEST_F(XtermUnderX, EveryEditorKeyWithTheKeypadInTransmitMode) {
   typePlay();
   ASSERT_TRUE(waitForLog("Отгадайте строку"));
-  EXPECT_NE(log().find("\x1b[?1h\x1b="), std::string::npos) << "smkx";
+  EXPECT_NE(log().find("\x1b[?1h"), std::string::npos) << "smkx";
+  EXPECT_EQ(log().find("\x1b="), std::string::npos) << "smkx without the application keypad";
   driveEveryEditorKey(
       [&](int row) { return support::VtModel::text(support::replayedScreen(log()).row(row)); });
 }
