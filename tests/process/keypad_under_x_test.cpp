@@ -20,10 +20,13 @@
 //                 KP5 Esc O E, KP6 Esc O C, KP1 Esc O F, KP2 Esc O B,
 //                 KP3 Esc [ 6 ~, KP0 Esc [ 2 ~, KP. Esc [ 3 ~; Enter and the
 //                 operators as characters
-// and with NumLock on all four send the digits, the point, CR and the
+//   pterm         as xterm, but KP7 Esc [ 1 ~, KP5 Esc O G, KP1 Esc [ 4 ~
+//                 (HACKING.md has its codes after Esc = too)
+// and with NumLock on all five send the digits, the point, CR and the
 // operators as characters. Alt with Left and Home: rxvt-unicode Esc before
 // the key's sequence (Esc Esc [ D, Esc Esc [ 7 ~), xterm and mlterm
-// Esc [ 1 ; 3 D and Esc [ 1 ; 3 H, st Esc [ 1 ; 3 D and Home's own Esc [ 1 ~.
+// Esc [ 1 ; 3 D and Esc [ 1 ; 3 H, st Esc [ 1 ; 3 D and Home's own Esc [ 1 ~,
+// pterm Esc Esc O D and Home's own Esc [ 1 ~.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,7 @@ class XtermKeypadUnderX : public KeypadUnderX<support::TerminalKind::xterm> {};
 class StKeypadUnderX : public KeypadUnderX<support::TerminalKind::st> {};
 class UrxvtKeypadUnderX : public KeypadUnderX<support::TerminalKind::urxvt> {};
 class MltermKeypadUnderX : public KeypadUnderX<support::TerminalKind::mlterm> {};
+class PtermKeypadUnderX : public KeypadUnderX<support::TerminalKind::pterm> {};
 
 TEST_F(XtermKeypadUnderX, TheKeypadEditsWithNumLockOffAndTypesDigitsWithItOn) {
   playOnTheKeypad();
@@ -119,6 +123,12 @@ TEST_F(UrxvtKeypadUnderX, TheKeypadEditsWithNumLockOffAndTypesDigitsWithItOn) {
 
 TEST_F(MltermKeypadUnderX, TheKeypadEditsWithNumLockOffAndTypesDigitsWithItOn) {
   playOnTheKeypad();
+}
+
+// pterm goes by the xterm entry, whose keypad mode is sent without Esc =.
+TEST_F(PtermKeypadUnderX, TheKeypadEditsWithNumLockOffAndTypesDigitsWithItOn) {
+  playOnTheKeypad();
+  EXPECT_EQ(log().find("\x1b="), std::string::npos) << "no application keypad";
 }
 
 }  // namespace
