@@ -33,6 +33,10 @@ const Entry kEntries[] = {
     {"st-256color", "ncurses-term", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
     {"xterm", "ncurses-base", "\x1b[?1h", "\x1b[?1l"},  // without Esc = and Esc >
     {"rxvt-unicode-256color", "ncurses-base", "\x1b=", "\x1b>"},
+    // Entries that name the keypad's codes for other keys: mlterm's its
+    // corners (ka1 is Esc O q), vt100's its function keys (kf5 is Esc O t).
+    {"mlterm", "ncurses-term", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+    {"vt100", "ncurses-base", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
 };
 
 // A guess on the keypad as the terminals send it in transmit mode: the
