@@ -1,7 +1,7 @@
 #pragma once
 // The line editor's keys driven in a real terminal while the game has the
 // keypad in its transmit mode (cursor keys in their SS3 forms, the keypad in
-// its application forms). One table for every terminal: each case starts at
+// the forms of its NumLock state). One table for every terminal: each case starts at
 // an empty prompt in overwrite mode, types its steps, and gives the line
 // and the cursor the player then sees, and the bells it rang. A terminal's
 // test names each key in its own terms (a tmux key name, an X keysym) and
