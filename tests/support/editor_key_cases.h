@@ -1,11 +1,11 @@
 #pragma once
 // The line editor's keys driven in a real terminal while the game has the
 // keypad in its transmit mode (cursor keys in their SS3 forms, the keypad in
-// the forms of its NumLock state). One table for every terminal: each case starts at
-// an empty prompt in overwrite mode, types its steps, and gives the line
-// and the cursor the player then sees, and the bells it rang. A terminal's
-// test names each key in its own terms (a tmux key name, an X keysym) and
-// leaves out the cases with a key it cannot send.
+// the forms of its NumLock state). One table for every terminal: each case
+// starts at an empty prompt in overwrite mode, types its steps, and gives
+// the line and the cursor the player then sees, and the bells it rang. A
+// terminal's test names each key in its own terms (a tmux key name, an X
+// keysym) and leaves out the cases with a key it cannot send.
 
 #include <optional>
 #include <string>
