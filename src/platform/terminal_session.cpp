@@ -54,7 +54,7 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
-  keyboard_->useKeypadMode(KeypadMode(caps_.keypadOn, caps_.keypadOff));
+  keyboard_->useKeypadMode(KeypadMode::forTerminal(termName_, caps_.keypadOn, caps_.keypadOff));
   keypadDue_ = inputIsConsole_;
 }
 

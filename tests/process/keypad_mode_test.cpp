@@ -1,7 +1,7 @@
 // The game on terminals whose entries have a keypad-transmit mode: smkx goes
 // out with the first frame, rmkx at a stop (smkx again at the continue),
-// before the final key wait and on the way out, and the keypad's application
-// forms typed at the prompt are the digits and Enter.
+// before the final key wait and on the way out, and the keypad's codes typed
+// at the prompt edit the line and end it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,16 +31,19 @@ struct Entry {
 
 const Entry kEntries[] = {
     {"st-256color", "ncurses-term", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
-    {"xterm", "ncurses-base", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+    {"xterm", "ncurses-base", "\x1b[?1h", "\x1b[?1l"},  // without Esc = and Esc >
     {"rxvt-unicode-256color", "ncurses-base", "\x1b=", "\x1b>"},
+    // Entries that name the keypad's codes for other keys: mlterm's its
+    // corners (ka1 is Esc O q), vt100's its function keys (kf5 is Esc O t).
+    {"mlterm", "ncurses-term", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+    {"vt100", "ncurses-base", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
 };
 
-// The keypad's digits as the application keypad sends them (0 is Esc O p),
-// then its Enter.
+// A guess on the keypad as the terminals send it in transmit mode: the
+// digits as characters (NumLock on), one too many taken back with the
+// keypad's Left and Delete (Esc O t, Esc O n, NumLock off), then its Enter.
 std::string onTheKeypad(std::string_view digits) {
-  std::string out;
-  for (const char d : digits) out += std::string("\x1bO") + static_cast<char>('p' + (d - '0'));
-  return out + "\x1bOM";
+  return std::string(digits) + "9\x1bOt\x1bOn\x1bOM";
 }
 
 // "on" and "off" for each smkx and rmkx in `bytes`, in order.
@@ -69,7 +72,7 @@ TEST(KeypadModeGame, OnWithTheFirstFrameOffAtAStopBeforeTheFinalWaitAndAtTheEnd)
     EXPECT_EQ(switchesIn(t.output(), entry), Switches{"on"});
 
     t.type(onTheKeypad("1234"));
-    ASSERT_TRUE(seen(t, "Быки:", rules)) << "the keypad's digits and Enter make a guess";
+    ASSERT_TRUE(seen(t, "Быки:", rules)) << "the keypad's keys and Enter make a guess";
     EXPECT_NE(t.output().find("1234", rules), std::string::npos);
 
     // In a process group of its own the game is not stopped by the system:

@@ -206,7 +206,9 @@ TEST_F(TmuxGame, AWrappedLineAndEnterFromItsFirstRow) {
 // pane's entry has smkx). The line and the cursor are tmux's own; the bells
 // are counted in the bytes the game wrote to the pane, replayed once the
 // line erased after each case shows there, so that every bell of the case
-// is in them. tmux sends no Ctrl-Enter, which the table leaves out anyway.
+// is in them. tmux sends no Ctrl-Enter, which the table leaves out anyway,
+// and a pane in keypad mode gets the keypad as with NumLock off: KP1 is the
+// keypad's End, so the cases of its digits are left out.
 TEST_F(TmuxGame, EveryEditorKeyWithTheKeypadInTransmitMode) {
   const std::string log = dir_ + "/pane.log";
   pane_->tmux({"pipe-pane", "-O", "-t", "test:main", "cat >>" + log});
@@ -227,6 +229,7 @@ TEST_F(TmuxGame, EveryEditorKeyWithTheKeypadInTransmitMode) {
   int row = 5;
   int bells = 0;
   for (const support::EditorKeyCase& c : support::editorKeyCases()) {
+    if (!support::namesEveryKey(c, support::tmuxKeyName)) continue;
     SCOPED_TRACE(c.name);
     for (const support::EditorStep& step : c.steps) {
       if (const auto* text = std::get_if<std::string>(&step)) {

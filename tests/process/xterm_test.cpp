@@ -47,16 +47,18 @@ TEST_F(XtermUnderX, AGameTypedAtTheKeyboardEndsWellAndLeavesTheTerminalAsBefore)
 }
 
 // Every editor key while the game holds the keypad in transmit mode, pressed
-// on the X keyboard: xterm sends the arrows, Home and End in their SS3 forms
-// (Esc O D, Esc O H), the Ctrl forms as Esc [ 1 ; 5 D, and the keypad's keys
-// in their application forms (KP_Enter Esc O M, KP_Subtract Esc O m) while
-// Num Lock is off; with it on (xdotool turns it on for the digits,
-// KP_Decimal and KP_Add) they send their characters, KP_Enter still Esc O M. xterm shows no text to
-// a test: the row is the one its log of the game's bytes draws.
+// on the X keyboard: xterm's entry without the application keypad (Esc =),
+// so xterm sends the arrows, Home and End in their SS3 forms (Esc O D,
+// Esc O H), the Ctrl forms as Esc [ 1 ; 5 D, the keypad's keys with Num Lock
+// off in the same forms (KP_Home Esc O H, KP_Delete Esc [ 3 ~, KP_Begin
+// Esc O E), with it on its digits and point, and the operators and KP_Enter
+// always as their characters. xterm shows no text to a test: the row is the
+// one its log of the game's bytes draws.
 TEST_F(XtermUnderX, EveryEditorKeyWithTheKeypadInTransmitMode) {
   typePlay();
   ASSERT_TRUE(waitForLog("Отгадайте строку"));
-  EXPECT_NE(log().find("\x1b[?1h\x1b="), std::string::npos) << "smkx";
+  EXPECT_NE(log().find("\x1b[?1h"), std::string::npos) << "smkx";
+  EXPECT_EQ(log().find("\x1b="), std::string::npos) << "smkx without the application keypad";
   driveEveryEditorKey(
       [&](int row) { return support::VtModel::text(support::replayedScreen(log()).row(row)); });
 }

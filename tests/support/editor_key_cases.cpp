@@ -1,5 +1,6 @@
 #include "support/editor_key_cases.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace support {
@@ -75,15 +76,30 @@ std::vector<EditorKeyCase> makeCases() {
        "123",
        3,
        0},
-      // The operators first: xdotool leaves Num Lock on after a digit.
-      {"The keypad types its characters",
-       {K::keypadSubtract, K::keypadMultiply, K::keypadDivide, K::keypad1, K::keypad2,
-        K::keypadDecimal, K::keypadAdd, K::keypad3},
-       "-*/12.+3",
-       8,
+      {"The keypad's operators type their characters",
+       {K::keypadSubtract, K::keypadMultiply, K::keypadDivide, K::keypadAdd},
+       "-*/+",
+       4,
        0},
-      {"A guess typed on the keypad and ended with its Enter",
-       {K::keypad1, K::keypad1, K::keypad2, K::keypad3, K::keypadEnter},
+      {"The keypad's digits and point with NumLock on",
+       {K::keypad1, K::keypad2, K::keypadDecimal, K::keypad3},
+       "12.3",
+       4,
+       0},
+      // 2354, then 1 put before it in insert mode, and the 5 deleted.
+      {"The keypad's editing keys with NumLock off",
+       {"2354", K::keypadHome, K::keypadInsert, "1", K::keypadEnd, K::keypadLeft, K::keypadLeft,
+        K::keypadDelete, K::keypadRight, "9"},
+       "12349",
+       5,
+       0},
+      {"The keypad's Up, Down, PgUp, PgDn and centre key beep with NumLock off",
+       {"12", K::keypadUp, K::keypadDown, K::keypadPageUp, K::keypadPageDown, K::keypadCentre, "3"},
+       "123",
+       3,
+       5},
+      {"A guess ended with the keypad's Enter",
+       {"1123", K::keypadEnter},
        "1123",
        4,
        0,
@@ -131,10 +147,21 @@ const KeyNames& namesOf(EditorKey key) {
       {K::f1, "F1", "F1"},
       {K::f5, "F5", "F5"},
       {K::f12, "F12", "F12"},
-      {K::keypad1, "KP1", "KP_1"},
-      {K::keypad2, "KP2", "KP_2"},
-      {K::keypad3, "KP3", "KP_3"},
-      {K::keypadDecimal, "KP.", "KP_Decimal"},
+      {K::keypad1, "", "KP_1"},
+      {K::keypad2, "", "KP_2"},
+      {K::keypad3, "", "KP_3"},
+      {K::keypadDecimal, "", "KP_Decimal"},
+      {K::keypadHome, "KP7", "KP_Home"},
+      {K::keypadUp, "KP8", "KP_Up"},
+      {K::keypadPageUp, "KP9", "KP_Prior"},
+      {K::keypadLeft, "KP4", "KP_Left"},
+      {K::keypadCentre, "KP5", "KP_Begin"},
+      {K::keypadRight, "KP6", "KP_Right"},
+      {K::keypadEnd, "KP1", "KP_End"},
+      {K::keypadDown, "KP2", "KP_Down"},
+      {K::keypadPageDown, "KP3", "KP_Next"},
+      {K::keypadInsert, "KP0", "KP_Insert"},
+      {K::keypadDelete, "KP.", "KP_Delete"},
       {K::keypadAdd, "KP+", "KP_Add"},
       {K::keypadSubtract, "KP-", "KP_Subtract"},
       {K::keypadMultiply, "KP*", "KP_Multiply"},
@@ -156,6 +183,13 @@ std::string tmuxKeyName(EditorKey key) {
 
 std::string xKeysym(EditorKey key) {
   return namesOf(key).x;
+}
+
+bool namesEveryKey(const EditorKeyCase& c, std::string (*name)(EditorKey)) {
+  return std::all_of(c.steps.begin(), c.steps.end(), [&](const EditorStep& step) {
+    const auto* key = std::get_if<EditorKey>(&step);
+    return key == nullptr || !name(*key).empty();
+  });
 }
 
 bool isScoreLine(const std::string& row) {

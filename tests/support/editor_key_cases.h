@@ -1,11 +1,11 @@
 #pragma once
 // The line editor's keys driven in a real terminal while the game has the
 // keypad in its transmit mode (cursor keys in their SS3 forms, the keypad in
-// its application forms). One table for every terminal: each case starts at
-// an empty prompt in overwrite mode, types its steps, and gives the line
-// and the cursor the player then sees, and the bells it rang. A terminal's
-// test names each key in its own terms (a tmux key name, an X keysym) and
-// leaves out the cases with a key it cannot send.
+// the forms of its NumLock state). One table for every terminal: each case
+// starts at an empty prompt in overwrite mode, types its steps, and gives
+// the line and the cursor the player then sees, and the bells it rang. A
+// terminal's test names each key in its own terms (a tmux key name, an X
+// keysym) and leaves out the cases with a key it cannot send.
 
 #include <optional>
 #include <string>
@@ -38,10 +38,24 @@ enum class EditorKey {
   f1,
   f5,
   f12,
+  // The keypad with NumLock on.
   keypad1,
   keypad2,
   keypad3,
   keypadDecimal,
+  // The keypad with NumLock off: the keys printed under the digits.
+  keypadHome,
+  keypadUp,
+  keypadPageUp,
+  keypadLeft,
+  keypadCentre,
+  keypadRight,
+  keypadEnd,
+  keypadDown,
+  keypadPageDown,
+  keypadInsert,
+  keypadDelete,
+  // The keypad in either state.
   keypadAdd,
   keypadSubtract,
   keypadMultiply,
@@ -67,14 +81,21 @@ struct EditorKeyCase {
 // Every case; the one that ends with a guess comes last.
 const std::vector<EditorKeyCase>& editorKeyCases();
 
-// The key's X keysym, as xdotool presses it ("ctrl+Left"). For the keypad's
-// digits, KP_Decimal and KP_Add xdotool turns Num Lock on, and it stays on.
+// The key's X keysym, as xdotool presses it ("ctrl+Left"). To reach the
+// keypad's digits and KP_Decimal xdotool turns Num Lock on, and for KP_Home
+// and the rest under them off, and it stays so.
 std::string xKeysym(EditorKey key);
-// The key's name for tmux's send-keys ("C-Left"). tmux sends its own forms
-// whatever the terminal outside: with the game's keypad mode on, the arrows
-// and the keypad's keys in their application forms (Esc O D, Esc O q), Home
-// and End as Esc [ 1 ~ and Esc [ 4 ~, the Ctrl forms as Esc [ 1 ; 5 D.
+// The key's name for tmux's send-keys ("C-Left"); empty for the keypad's
+// digits with NumLock on, which tmux cannot send to a pane in keypad mode.
+// tmux sends its own forms whatever the terminal outside: with the game's
+// keypad mode on, the arrows and the keypad's keys in their application
+// forms (Esc O D; KP1, the keypad's End, Esc O q), Home and End as
+// Esc [ 1 ~ and Esc [ 4 ~, the Ctrl forms as Esc [ 1 ; 5 D.
 std::string tmuxKeyName(EditorKey key);
+
+// Whether `name` names every key of the case, so that the terminal can send
+// it; the tests leave out the cases it cannot.
+bool namesEveryKey(const EditorKeyCase& c, std::string (*name)(EditorKey));
 
 // Whether the row is a score line as the screen shows it.
 bool isScoreLine(const std::string& row);

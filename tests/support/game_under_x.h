@@ -71,6 +71,7 @@ class GameUnderX : public testing::Test {
     int row = 5;
     int bells = 0;
     for (const EditorKeyCase& c : editorKeyCases()) {
+      if (!namesEveryKey(c, xKeysym)) continue;
       SCOPED_TRACE(c.name);
       for (const EditorStep& step : c.steps) {
         if (const auto* text = std::get_if<std::string>(&step)) {

@@ -74,6 +74,12 @@ std::string XTerminal::missing(TerminalKind kind) {
     case TerminalKind::urxvt:
       needed.insert(needed.end(), {"urxvt", "script"});
       break;
+    case TerminalKind::mlterm:
+      needed.insert(needed.end(), {"mlterm", "script"});
+      break;
+    case TerminalKind::pterm:
+      needed.insert(needed.end(), {"pterm", "script"});
+      break;
   }
   return missingCommands(needed);
 }
@@ -87,7 +93,7 @@ XTerminal::XTerminal(TerminalKind kind) : kind_(kind) {
   dir_ = dir;
   if (!startServer()) return;
   if (!startTerminal()) return;
-  findWindow(kClass);
+  findWindow(kind == TerminalKind::pterm ? "pterm" : kClass);
   if (!ready()) return;
   if (!shellAnswers()) {
     ADD_FAILURE() << "the shell in the terminal did not answer:\n"
@@ -172,6 +178,10 @@ bool XTerminal::startTerminal() {
       return startSt();
     case TerminalKind::urxvt:
       return startUrxvt();
+    case TerminalKind::mlterm:
+      return startMlterm();
+    case TerminalKind::pterm:
+      return startPterm();
   }
   return false;
 }
@@ -228,12 +238,25 @@ bool XTerminal::startUrxvt() {
                         path("received"), "-c", "sh"});
 }
 
+// mlterm keeps no log either: `script` again.
+bool XTerminal::startMlterm() {
+  return startEmulator({"mlterm", "-g", "80x25+0+0", "--type=xft", "-w", "12", "-N", kClass,
+                        "--name", kClass, "-e", "script", "-q", "-f", path("received"), "-c",
+                        "sh"});
+}
+
+// pterm neither, and it names its window's class itself ("pterm").
+bool XTerminal::startPterm() {
+  return startEmulator({"pterm", "-geometry", "80x25+0+0", "-fn", "client:DejaVu Sans Mono 12",
+                        "-e", "script", "-q", "-f", path("received"), "-c", "sh"});
+}
+
 // kitty first maps a short-lived window: only a visible one is taken. With
 // no window manager the window is given the focus directly.
 void XTerminal::findWindow(const std::string& windowClass) {
-  const std::string found =
-      firstLine(xdotool({"search", "--sync", "--onlyvisible",
-                         kind_ == TerminalKind::urxvt ? "--classname" : "--class", windowClass}));
+  const bool byInstance = kind_ == TerminalKind::urxvt || kind_ == TerminalKind::pterm;
+  const std::string found = firstLine(xdotool(
+      {"search", "--sync", "--onlyvisible", byInstance ? "--classname" : "--class", windowClass}));
   if (found.empty()) {
     ADD_FAILURE() << "the terminal's window did not show:\n" << fileText(path("terminal.log"));
     return;

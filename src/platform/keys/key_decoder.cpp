@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/keys/key_forms.h"
 #include "values/cp866.h"
 
 namespace platform {
@@ -50,6 +51,7 @@ void KeyDecoder::reset() {
 
 void KeyDecoder::addSequence(std::string_view bytes, KeyEvent key) {
   if (bytes.size() < 2 || bytes.size() > kMaxSequence || bytes[0] != '\x1b') return;
+  if (key_sequences::isKeypadCode(bytes)) return;
   const auto same = [&](const Added& a) { return a.bytes == bytes; };
   const auto it = std::find_if(added_.begin(), added_.end(), same);
   if (it != added_.end()) {
@@ -147,15 +149,19 @@ void KeyDecoder::takeSkippedByte(unsigned char byte, std::vector<KeyEvent>& out)
 
 bool KeyDecoder::matchAdded(std::vector<KeyEvent>& out) {
   const std::string_view held(reinterpret_cast<const char*>(held_.data()), heldSize_);
+  // An added sequence after an Esc is that key with Alt, as with the
+  // built-in forms.
+  const bool altPrefixed = held.size() > 2 && held[1] == '\x1b';
+  const std::string_view sequence = altPrefixed ? held.substr(1) : held;
   bool prefix = false;
   for (const Added& a : added_) {
-    if (a.bytes == held) {
+    if (a.bytes == sequence) {
       state_ = State::ground;
       heldSize_ = 0;
-      emit(a.key, out);
+      emit(altPrefixed ? key_sequences::withAlt(a.key) : a.key, out);
       return true;
     }
-    prefix = prefix || (a.bytes.size() > held.size() && a.bytes.starts_with(held));
+    prefix = prefix || (a.bytes.size() > sequence.size() && a.bytes.starts_with(sequence));
   }
   return prefix;
 }
@@ -167,8 +173,7 @@ void KeyDecoder::resolveSequence(bool cutOff, std::vector<KeyEvent>& out) {
       if (heldSize_ == kMaxSequence) state_ = State::skipping;
       return;
     }
-    const KeyEvent key = heldSize_ == 1 ? console::characterKey(kEsc) : kUnknown;
-    m = {Kind::key, heldSize_, key};
+    m = cutOffMeaning();
   }
   // The bytes after the sequence are taken again from the ground state.
   std::array<unsigned char, kMaxSequence> rest{};
@@ -180,6 +185,15 @@ void KeyDecoder::resolveSequence(bool cutOff, std::vector<KeyEvent>& out) {
   if (m.kind == Kind::altPrefix) altNext_ = true;
   if (m.kind == Kind::reply) replies_.push_back(m.reply);
   for (std::size_t i = 0; i < restSize; ++i) take(rest[i], out);
+}
+
+key_sequences::Match KeyDecoder::cutOffMeaning() const {
+  // A lone Esc is the Esc key. Esc before a sequence that did not come whole
+  // is an Esc of its own: the rest is decided again (Esc Esc is two Esc).
+  const KeyEvent esc = console::characterKey(kEsc);
+  if (heldSize_ == 1) return {Kind::key, 1, esc};
+  if (held_[1] == kEsc) return {Kind::key, 1, esc};
+  return {Kind::key, heldSize_, kUnknown};
 }
 
 void KeyDecoder::decideHeld(std::vector<KeyEvent>& out) {

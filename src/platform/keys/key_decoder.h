@@ -14,6 +14,13 @@
 // - Esc: code 27 once no byte of a sequence follows within kEscapeTimeout.
 // - Esc and a character within the timeout (Alt with that character): one
 //   Key::unknown with `alt` set, since no key of the console means that.
+// - Esc before a whole sequence (Alt sent as a prefix, Esc Esc [ D): that
+//   key with Alt; Esc Esc with nothing known after it is two Esc.
+// - the keypad in its transmit mode by the labels of its keys: Esc O p ...
+//   Esc O y and Esc O n are the editing and cursor keys under the digits
+//   and the point (the centre key means nothing), Esc O M is Enter, the
+//   operators are their characters; a terminal's description cannot name
+//   these codes otherwise.
 // - the CSI and SS3 sequences of the cursor, editing and function keys, with
 //   the xterm modifier parameter: Ctrl with Left, Right, Home, End and PgDn
 //   gives the ctrl... keys; `ctrl` and `alt` tell the modifiers.
@@ -42,6 +49,10 @@
 
 namespace platform {
 
+namespace key_sequences {
+struct Match;
+}
+
 // An answer of the terminal to a query of the program.
 enum class TerminalReply : std::uint8_t {
   keyboardFlags,     // CSI ? flags u: the keyboard protocol is there
@@ -60,7 +71,8 @@ class KeyDecoder {
 
   // Adds a sequence that the terminal's description gives for a key; it takes
   // precedence over the built-in forms. Only sequences of 2 to kMaxSequence
-  // bytes that start with Esc are taken, so plain typing never waits on one.
+  // bytes that start with Esc are taken, so plain typing never waits on one,
+  // and never one of the keypad's codes.
   void addSequence(std::string_view bytes, console::KeyEvent key);
 
   // Takes one byte that arrived at `now`; appends to `out` every key it
@@ -101,6 +113,7 @@ class KeyDecoder {
   void startCharacter(unsigned char lead, std::vector<console::KeyEvent>& out);
   void decideHeld(std::vector<console::KeyEvent>& out);
   void resolveSequence(bool cutOff, std::vector<console::KeyEvent>& out);
+  key_sequences::Match cutOffMeaning() const;
   bool matchAdded(std::vector<console::KeyEvent>& out);
   void emit(console::KeyEvent key, std::vector<console::KeyEvent>& out);
   void emitCharacter(char32_t c, std::vector<console::KeyEvent>& out);
@@ -145,6 +158,11 @@ struct Match {
 // `bytes` starts with Esc. A byte that cannot go on the sequence ends it as
 // one Key::unknown of the bytes before it; the caller takes that byte again.
 Match match(std::span<const unsigned char> bytes);
+
+// Whether `bytes` is one of the keypad's codes in its transmit mode
+// (Esc O p ... Esc O y and the rest), which are read by the keypad's labels
+// whatever a terminal's description names them.
+bool isKeypadCode(std::string_view bytes);
 
 }  // namespace key_sequences
 }  // namespace platform

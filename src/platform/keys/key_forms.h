@@ -61,6 +61,11 @@ bool isRelease(int eventType);
 // `alt` of the result tell the modifiers.
 console::KeyEvent modifiedNamed(console::Key key, Modifiers m);
 
+// The key as it means with Alt added to its modifiers, for a key sent after
+// an Esc: Alt with Left, Right, Home and End is the bare key, Alt with any
+// other key, a character included, or with a Ctrl key is Key::unknown.
+console::KeyEvent withAlt(console::KeyEvent key);
+
 // A key of the protocol's `CSI ... u` form: `code` with its alternate keys,
 // modifiers, event type and associated text.
 console::KeyEvent protocolKey(const Fields& fields);

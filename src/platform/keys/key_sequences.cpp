@@ -10,6 +10,7 @@
 // are told apart from the keys.
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "platform/keys/key_decoder.h"
 #include "platform/keys/key_forms.h"
@@ -46,6 +47,7 @@ constexpr FinalKey kCsiLetters[] = {
     {'Q', namedKey(Key::f2)},
     {'R', namedKey(Key::f3)},
     {'S', namedKey(Key::f4)},
+    {'E', namedKey(Key::unknown)},  // st: the keypad's centre key, NumLock off
     {'a', namedKey(Key::up), 2},  // rxvt, Shift with the cursor keys
     {'b', namedKey(Key::down), 2},
     {'c', namedKey(Key::right), 2},
@@ -69,24 +71,29 @@ constexpr FinalKey kSs3Finals[] = {
     {'b', namedKey(Key::down), 5},
     {'c', namedKey(Key::right), 5},
     {'d', namedKey(Key::left), 5},
-    {'M', characterKey(13)},  // vt100 application keypad: Enter, digits, operators
+    {'E', namedKey(Key::unknown)},  // xterm: the keypad's centre key, NumLock off
+    // The keypad in its transmit mode, read by the labels of its keys: the
+    // terminals that send these codes (rxvt-unicode, mlterm, st, zutty, tmux)
+    // send digits as plain characters with NumLock on and these codes for
+    // the editing and cursor keys printed under the digits with NumLock off.
+    {'M', characterKey(13)},  // Enter
     {'X', characterKey('=')},
     {'j', characterKey('*')},
     {'k', characterKey('+')},
     {'l', characterKey(',')},
     {'m', characterKey('-')},
-    {'n', characterKey('.')},
     {'o', characterKey('/')},
-    {'p', characterKey('0')},
-    {'q', characterKey('1')},
-    {'r', characterKey('2')},
-    {'s', characterKey('3')},
-    {'t', characterKey('4')},
-    {'u', characterKey('5')},
-    {'v', characterKey('6')},
-    {'w', characterKey('7')},
-    {'x', characterKey('8')},
-    {'y', characterKey('9')},
+    {'n', namedKey(Key::del)},  // under the point
+    {'p', namedKey(Key::insert)},  // under 0
+    {'q', namedKey(Key::end)},  // under 1
+    {'r', namedKey(Key::down)},
+    {'s', namedKey(Key::pageDown)},
+    {'t', namedKey(Key::left)},
+    {'u', namedKey(Key::unknown)},  // under 5: the centre key, which means nothing
+    {'v', namedKey(Key::right)},
+    {'w', namedKey(Key::home)},
+    {'x', namedKey(Key::up)},
+    {'y', namedKey(Key::pageUp)},  // under 9
 };
 
 constexpr FinalKey kLinuxFunctionKeys[] = {
@@ -267,6 +274,23 @@ Match matchSs3(std::span<const unsigned char> bytes) {
   return {};
 }
 
+Match escAlone() {
+  return {Kind::key, 1, characterKey(kEsc)};
+}
+
+// Esc before a whole sequence, as rxvt-unicode sends Alt with a key
+// (Esc Esc [ D is Alt with Left): that key with Alt. Esc before anything
+// else, or before a reply, is an Esc key of its own, and what follows is
+// taken again.
+Match matchAltPrefixed(std::span<const unsigned char> bytes) {
+  if (bytes.size() < 3) return {};
+  if (bytes[2] != '[' && bytes[2] != 'O') return escAlone();
+  Match inner = match(bytes.subspan(1));
+  if (inner.kind == Kind::needMore) return inner;
+  if (inner.kind != Kind::key) return escAlone();
+  return {Kind::key, inner.length + 1, withAlt(inner.event)};
+}
+
 }  // namespace
 
 std::optional<Fields> readFields(std::span<const unsigned char> bytes) {
@@ -298,9 +322,16 @@ Match match(std::span<const unsigned char> bytes) {
   const unsigned char second = bytes[1];
   if (second == '[') return matchCsi(bytes);
   if (second == 'O') return matchSs3(bytes);
-  // Esc and then a control key, or a second Esc: the first is Esc alone.
-  if (second < 0x20) return {Kind::key, 1, characterKey(kEsc)};
+  if (second == kEsc) return matchAltPrefixed(bytes);
+  // Esc and then a control key: the Esc is a key of its own.
+  if (second < 0x20) return escAlone();
   return {Kind::altPrefix, 1, {}};
+}
+
+bool isKeypadCode(std::string_view bytes) {
+  if (bytes.size() != 3 || bytes[0] != '\x1b' || bytes[1] != 'O') return false;
+  const unsigned char final = static_cast<unsigned char>(bytes[2]);
+  return final == 'E' || final == 'M' || final == 'X' || (final >= 'j' && final <= 'y');
 }
 
 }  // namespace platform::key_sequences

@@ -11,6 +11,7 @@
 // keyboard writes them.
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -21,6 +22,14 @@ class KeypadMode {
   // has no such mode and nothing is ever sent.
   KeypadMode(std::string on, std::string off) : on_(std::move(on)), off_(std::move(off)) {}
   KeypadMode() = default;
+
+  // The mode for the terminal type `term` with its entry's smkx and rmkx.
+  // The terminals that go by the xterm and putty entries send their editing
+  // keys and the keypad's cursor forms without the application keypad
+  // (Esc =), and PuTTY's keypad in that mode is a VT100's, the same codes
+  // whatever NumLock says: for them the mode leaves Esc = and Esc > out, so
+  // that the keypad types digits with NumLock on and edits with it off.
+  static KeypadMode forTerminal(std::string_view term, std::string on, std::string off);
 
   // The mode turned on, unless it is on already or has been left for good.
   std::string enter();

@@ -99,4 +99,12 @@ KeyEvent modifiedNamed(Key key, Modifiers m) {
   return event;
 }
 
+KeyEvent withAlt(KeyEvent key) {
+  const bool named = key.key != Key::character;
+  key.key = named && !key.ctrl ? altKey(key.key) : Key::unknown;
+  key.code = 0;
+  key.alt = true;
+  return key;
+}
+
 }  // namespace platform::key_sequences

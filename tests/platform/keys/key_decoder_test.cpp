@@ -125,13 +125,20 @@ const std::vector<Case> kCases = {
      {key(Key::home), key(Key::end), key(Key::f1), key(Key::f4), withCtrl(Key::ctrlLeft),
       withCtrl(Key::ctrlRight), withCtrl(Key::ctrlHome), withCtrl(Key::ctrlEnd),
       withCtrl(Key::ctrlPageDown), key(Key::del), key(Key::up)}},
-    {"keypad digits in application mode",
-     {{"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy"}},
-     chars("0123456789")},
-    {"keypad Enter, point, comma and operators in application mode",
-     {{"\x1bOM\x1bOn\x1bOl\x1bOk\x1bOm\x1bOj\x1bOo\x1bOX"}},
-     {ch(13), ch('.'), ch(','), ch('+'), ch('-'), ch('*'), ch('/'), ch('=')}},
-    {"a keypad form split across reads", {{"\x1bO", 0}, {"q", 10}}, {ch('1')}},
+    // The keypad in transmit mode: NumLock on sends the digits and the point
+    // as characters, NumLock off these codes, read by the labels under the
+    // digits (rxvt-unicode, mlterm, zutty, tmux; st's arrows).
+    {"keypad editing and cursor keys by their labels",
+     {{"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn"}},
+     {key(Key::insert), key(Key::end), key(Key::down), key(Key::pageDown), key(Key::left),
+      key(Key::right), key(Key::home), key(Key::up), key(Key::pageUp), key(Key::del)}},
+    {"the centre key means nothing in its three forms, and the next byte is kept",
+     {{"\x1bOu\x1bOE\x1b[E5"}},
+     {kUnknown, kUnknown, kUnknown, ch('5')}},
+    {"keypad Enter, comma and operators",
+     {{"\x1bOM\x1bOl\x1bOk\x1bOm\x1bOj\x1bOo\x1bOX"}},
+     {ch(13), ch(','), ch('+'), ch('-'), ch('*'), ch('/'), ch('=')}},
+    {"a keypad form split across reads", {{"\x1bO", 0}, {"q", 10}}, {key(Key::end)}},
     // Modifiers.
     {"Ctrl keys of the editor",
      {{"\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[6;5~"}},
@@ -173,6 +180,23 @@ const std::vector<Case> kCases = {
     {"Esc twice", {{"\x1b\x1b"}}, {ch(27), ch(27)}},
     {"Esc and a control key", {{"\x1b\r"}}, {ch(27), ch(13)}},
     {"Alt with a character", {{"\x1bx\x1bб\x1b\x7f"}}, {kAltUnknown, kAltUnknown, kAltUnknown}},
+    // Esc before a whole sequence: Alt sent as a prefix (rxvt-unicode).
+    {"Alt with Left, Right, Home and End as a prefix",
+     {{"\x1b\x1b[D\x1b\x1b[C\x1b\x1b[7~\x1b\x1b[8~\x1b\x1bOw"}},
+     {withAlt(Key::left), withAlt(Key::right), withAlt(Key::home), withAlt(Key::end),
+      withAlt(Key::home)}},
+    {"Alt as a prefix with other keys means nothing",
+     {{"\x1b\x1b[A\x1b\x1b[3~\x1b\x1b[11~\x1b\x1bOM\x1b\x1b[1;5D\x1b\x1b[99~"}},
+     {kAltUnknown, kAltUnknown, kAltUnknown, kAltUnknown, withCtrlAlt(Key::unknown), kAltUnknown}},
+    {"Alt as a prefix with a sequence broken by Enter keeps the Enter",
+     {{"\x1b\x1b[1\r"}},
+     {kAltUnknown, ch(13)}},
+    {"Esc before a reply or a paste marker is an Esc",
+     {{"\x1b\x1b[?1u\x1b\x1b[200~1\x1b[201~"}},
+     {ch(27), ch(27), ch('1')}},
+    {"Esc, then Alt with a character", {{"\x1b\x1bx"}}, {ch(27), kAltUnknown}},
+    {"Esc three times", {{"\x1b\x1b\x1b"}}, {ch(27), ch(27), ch(27)}},
+    {"Esc before a cut-off sequence", {{"\x1b\x1b[1;5"}}, {ch(27), kUnknown}},
     // Time.
     {"sequence split across reads",
      {{"\x1b", 0}, {"[", 10}, {"1;5", 20}, {"D", 30}},
@@ -182,6 +206,12 @@ const std::vector<Case> kCases = {
     {"bytes at the deadline follow an Esc key",
      {{"\x1b", 0}, {"[A", 25}},
      {ch(27), ch('['), ch('A')}},
+    {"Alt as a prefix split across reads",
+     {{"\x1b", 0}, {"\x1b", 10}, {"[", 20}, {"D", 30}},
+     {withAlt(Key::left)}},
+    {"Esc Esc, and the rest at the deadline",
+     {{"\x1b\x1b", 0}, {"[D", 25}},
+     {ch(27), ch(27), ch('['), ch('D')}},
     {"character cut by the deadline", {{"\xd0", 0}, {"\x91", 25}}, {kUnknown, kUnknown}},
 };
 
@@ -231,6 +261,12 @@ TEST(KeyDecoderTest, AddedSequencesComeFirst) {
       {"a sequence made unknown by the built-in forms", "\x1b[25~", {withCtrl(Key::ctrlEnd)}},
       {"a prefix of an added sequence alone", "\x1b[25", {kUnknown}},
       {"sequences not led by Esc are refused", "a", {ch('a')}},
+      {"an added sequence after an Esc is its key with Alt",
+       "\x1b\x1b"
+       "D\x1b\x1b"
+       "A",
+       {withAlt(Key::left), kAltUnknown}},
+      {"the keypad's codes keep their labels", "\x1bOt\x1bOq", {key(Key::left), key(Key::end)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,6 +278,14 @@ TEST(KeyDecoderTest, AddedSequencesComeFirst) {
     decoder.addSequence("\x1b[A", key(Key::down));
     decoder.addSequence("\x1b[25~", withCtrl(Key::ctrlEnd));
     decoder.addSequence("a", key(Key::up));
+    decoder.addSequence(
+        "\x1b"
+        "D",
+        key(Key::left));
+    // vt100's entry names the keypad's codes its function keys, mlterm's
+    // names its corners by other codes than mlterm sends.
+    decoder.addSequence("\x1bOt", key(Key::f5));
+    decoder.addSequence("\x1bOq", key(Key::home));
     EXPECT_EQ(decode(decoder, {{c.bytes}}), c.keys);
   }
 }

@@ -83,5 +83,29 @@ TEST(KeypadMode, GoesOnOnceAndOffOnEveryWayOut) {
   }
 }
 
+// What goes out when the mode goes on and off, by the terminal's type.
+TEST(KeypadMode, LeavesTheApplicationKeypadOutForXtermAndPutty) {
+  const struct {
+    const char* name;
+    const char* term;
+    std::string on, off;
+    std::string sentOn, sentOff;
+  } cases[] = {
+      {"xterm", "xterm", kOn, kOff, "\x1b[?1h", "\x1b[?1l"},
+      {"its family", "xterm-256color", kOn, kOff, "\x1b[?1h", "\x1b[?1l"},
+      {"putty", "putty", kOn, kOff, "\x1b[?1h", "\x1b[?1l"},
+      {"st needs it for Delete", "st-256color", kOn, kOff, kOn, kOff},
+      {"rxvt-unicode", "rxvt-unicode-256color", "\x1b=", "\x1b>", "\x1b=", "\x1b>"},
+      {"mlterm", "mlterm", kOn, kOff, kOn, kOff},
+      {"an xterm entry with nothing else has no mode", "xterm", "\x1b=", "\x1b>", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeypadMode mode = KeypadMode::forTerminal(c.term, c.on, c.off);
+    EXPECT_EQ(mode.enter(), c.sentOn);
+    EXPECT_EQ(mode.leave(true), c.sentOff);
+  }
+}
+
 }  // namespace
 }  // namespace platform
