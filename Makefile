@@ -1,12 +1,30 @@
 # Drives CMake; every rule here is a thin wrapper around a CMake build folder.
 # `make help` lists the rules.
 MAKEFLAGS += --no-print-directory
-BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 CMAKE    := cmake
 NEED     := sh .ci/packages
 WERROR   ?= OFF
+# The compiler: CXX given on the command line or in the environment
+# (`make test CXX=clang++`) builds in a folder of its own, build-clang++,
+# with the C compiler of the same family (clang, gcc) unless CC names one.
+# Without it CMake chooses (c++) and the folder is build.
+ifneq ($(filter command line environment,$(origin CXX)),)
+  ifeq ($(filter command line environment,$(origin CC)),)
+    CC := $(subst clang++,clang,$(subst g++,gcc,$(CXX)))
+    ifeq ($(CC),$(CXX))
+      CC := cc
+    endif
+  endif
+  BUILD ?= build-$(notdir $(CXX))
+  COMPILER   := $(shell command -v $(CXX) 2>/dev/null)
+  C_COMPILER := $(shell command -v $(CC) 2>/dev/null)
+  COMPILERS  := -DCMAKE_CXX_COMPILER=$(COMPILER) -DCMAKE_C_COMPILER=$(C_COMPILER)
+  CHECK_COMPILERS = [ -n "$(COMPILER)" ] || { echo "CXX=$(CXX): no such compiler" >&2; exit 1; }; \
+    [ -n "$(C_COMPILER)" ] || { echo "CC=$(CC): no such compiler" >&2; exit 1; };
+endif
+BUILD    ?= build
 # The game as this Makefile builds it links its C++ runtime in, for a quick
 # start; CMake's own default keeps the shared one, as a package wants.
 STATIC   := -DBC_STATIC_RUNTIME=ON
@@ -14,11 +32,29 @@ STATIC   := -DBC_STATIC_RUNTIME=ON
 # CMake makes has one): a backstop, so that a run always ends.
 TEST_TIMEOUT ?= 600
 CTEST    := ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+
+# The build folders this Makefile made, besides the fixed ones, one a line,
+# for `make clean`: a folder that was there before its first configure is
+# not the Makefile's and stays.
+MADE     := .build-folders
+# Configures the folder $(1) with the options $(2) (the compiler's first):
+# a folder made with another compiler than CXX names is configured afresh.
+CONFIGURE = $(CHECK_COMPILERS) dir='$(1)'; fresh=; \
+  [ -e "$$dir" ] || { grep -qxF "$$dir" $(MADE) 2>/dev/null || echo "$$dir" >>$(MADE); }; \
+  was=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$$dir/CMakeCache.txt" 2>/dev/null); \
+  if [ -n "$(COMPILER)" ] && [ -n "$$was" ] && [ "$$was" != "$(COMPILER)" ]; then \
+    echo "$$dir: configured afresh for $(COMPILER) (it was built with $$was)"; fresh=--fresh; fi; \
+  $(CMAKE) $$fresh -S . -B "$$dir" $(2) >/dev/null
+
 # After the tests, below CTest's own list of those that did not run: one
-# line per missing tool, gathered from the skip messages in CTest's log
-# ("needs tmux (package tmux)").
-SKIPPED   = awk '/^needs .* \(package [^)]*\)$$/ { sub(/^needs /, ""); n[$$0]++ } \
-  END { for (t in n) printf "SKIPPED: %s is missing (tests skipped: %d)\n", t, n[t] }' \
+# line per reason, with the number of tests it skipped, gathered from
+# CTest's log: a missing tool from its "needs tmux (package tmux)" line,
+# any other reason from the line after GoogleTest's "Skipped".
+SKIPPED   = awk 'after { after = 0; if ($$0 != "" && $$0 !~ /^needs /) why[$$0]++ } \
+  /: Skipped$$/ { after = 1 } \
+  /^needs .* \(package [^)]*\)$$/ { sub(/^needs /, ""); tool[$$0]++ } \
+  END { for (t in tool) printf "SKIPPED: %s is missing (tests skipped: %d)\n", t, tool[t]; \
+        for (w in why) printf "SKIPPED: %s (tests skipped: %d)\n", w, why[w] }' \
   $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sort
 
 .PHONY: all build run test sanitize fuzz bench install uninstall clean help
@@ -27,15 +63,15 @@ all: build
 
 build:
 	@$(NEED) build
-	@$(CMAKE) -S . -B $(BUILD) $(STATIC) -DBC_WERROR=$(WERROR) >/dev/null
+	@$(call CONFIGURE,$(BUILD),$(COMPILERS) $(STATIC) -DBC_WERROR=$(WERROR))
 	@$(CMAKE) --build $(BUILD) --target bulls-and-cows -j $(JOBS)
 
 run: build
-	@./$(BUILD)/bulls-and-cows
+	@"$(BUILD)/bulls-and-cows"
 
 test:
 	@$(NEED) test
-	@$(CMAKE) -S . -B $(BUILD) $(STATIC) -DBC_TESTS=ON -DBC_WERROR=$(WERROR) >/dev/null
+	@$(call CONFIGURE,$(BUILD),$(COMPILERS) $(STATIC) -DBC_TESTS=ON -DBC_WERROR=$(WERROR))
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 	@status=0; $(CTEST) --test-dir $(BUILD) || status=$$?; \
 	  $(call SKIPPED,$(BUILD)); exit $$status
@@ -86,8 +122,11 @@ uninstall:
 	    echo "removing $(DESTDIR)$$file"; rm -f "$(DESTDIR)$$file" || exit 1; fi; \
 	done <"$(MANIFEST)"
 
+# The fixed folders, BUILD, and every other folder the Makefile made.
 clean:
-	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench build-bench-default build-bench-pgo
+	@for dir in $(BUILD) build-sanitize build-fuzz build-bench build-bench-default \
+	  build-bench-pgo $$(cat $(MADE) 2>/dev/null); do \
+	  if [ -e "$$dir" ]; then echo "removing $$dir"; rm -rf "$$dir"; fi; done; rm -f $(MADE)
 
 help:
 	@echo "make             build the game as $(BUILD)/bulls-and-cows"
@@ -98,4 +137,5 @@ help:
 	@echo "make bench       the benchmarks: the default and the Release build (PGO=1 adds one)"
 	@echo "make install     install, stripped, under DESTDIR and PREFIX ($(PREFIX))"
 	@echo "make uninstall   remove what the install manifest lists, under DESTDIR"
-	@echo "make clean       remove every build folder"
+	@echo "make clean       remove every build folder the Makefile made"
+	@echo "CXX=clang++      (with build, run, test, install) build with that compiler, in build-clang++"
