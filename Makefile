@@ -12,17 +12,17 @@ WERROR   ?= OFF
 # Without it CMake chooses (c++) and the folder is build.
 ifneq ($(filter command line environment,$(origin CXX)),)
   ifeq ($(filter command line environment,$(origin CC)),)
-    CC := $(subst clang++,clang,$(subst g++,gcc,$(CXX)))
+    CC := $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
     ifeq ($(CC),$(CXX))
       CC := cc
     endif
   endif
   BUILD ?= build-$(notdir $(CXX))
-  COMPILER   := $(shell command -v $(CXX) 2>/dev/null)
-  C_COMPILER := $(shell command -v $(CC) 2>/dev/null)
-  COMPILERS  := -DCMAKE_CXX_COMPILER=$(COMPILER) -DCMAKE_C_COMPILER=$(C_COMPILER)
-  CHECK_COMPILERS = [ -n "$(COMPILER)" ] || { echo "CXX=$(CXX): no such compiler" >&2; exit 1; }; \
-    [ -n "$(C_COMPILER)" ] || { echo "CC=$(CC): no such compiler" >&2; exit 1; };
+  COMPILER := $(CXX)
+  # clang++ is no package of the build's own: as root it is installed.
+  ifneq ($(findstring clang,$(CXX)),)
+    NEED_COMPILER := clang
+  endif
 endif
 BUILD    ?= build
 # The game as this Makefile builds it links its C++ runtime in, for a quick
@@ -37,14 +37,20 @@ CTEST    := ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 # for `make clean`: a folder that was there before its first configure is
 # not the Makefile's and stays.
 MADE     := .build-folders
-# Configures the folder $(1) with the options $(2) (the compiler's first):
-# a folder made with another compiler than CXX names is configured afresh.
-CONFIGURE = $(CHECK_COMPILERS) dir='$(1)'; fresh=; \
+# Configures the folder $(1) with the options $(2), and with the compilers
+# CXX and CC when CXX was given: a folder made with another compiler is
+# configured afresh.
+CONFIGURE = dir='$(1)'; fresh=; compilers=; \
   [ -e "$$dir" ] || { grep -qxF "$$dir" $(MADE) 2>/dev/null || echo "$$dir" >>$(MADE); }; \
-  was=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$$dir/CMakeCache.txt" 2>/dev/null); \
-  if [ -n "$(COMPILER)" ] && [ -n "$$was" ] && [ "$$was" != "$(COMPILER)" ]; then \
-    echo "$$dir: configured afresh for $(COMPILER) (it was built with $$was)"; fresh=--fresh; fi; \
-  $(CMAKE) $$fresh -S . -B "$$dir" $(2) >/dev/null
+  if [ -n "$(COMPILER)" ]; then \
+    cxx=$$(command -v '$(COMPILER)') || { echo "CXX=$(COMPILER): no such compiler" >&2; exit 1; }; \
+    cc=$$(command -v '$(CC)') || { echo "CC=$(CC): no such compiler" >&2; exit 1; }; \
+    compilers="-DCMAKE_CXX_COMPILER=$$cxx -DCMAKE_C_COMPILER=$$cc"; \
+    was=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$$dir/CMakeCache.txt" 2>/dev/null); \
+    if [ -n "$$was" ] && [ "$$was" != "$$cxx" ]; then \
+      echo "$$dir: configured afresh for $$cxx (it was built with $$was)"; fresh=--fresh; fi; \
+  fi; \
+  $(CMAKE) $$fresh -S . -B "$$dir" $$compilers $(2) >/dev/null
 
 # After the tests, below CTest's own list of those that did not run: one
 # line per reason, with the number of tests it skipped, gathered from
@@ -62,16 +68,16 @@ SKIPPED   = awk 'after { after = 0; if ($$0 != "" && $$0 !~ /^needs /) why[$$0]+
 all: build
 
 build:
-	@$(NEED) build
-	@$(call CONFIGURE,$(BUILD),$(COMPILERS) $(STATIC) -DBC_WERROR=$(WERROR))
+	@$(NEED) build $(NEED_COMPILER)
+	@$(call CONFIGURE,$(BUILD),$(STATIC) -DBC_WERROR=$(WERROR))
 	@$(CMAKE) --build $(BUILD) --target bulls-and-cows -j $(JOBS)
 
 run: build
 	@"$(BUILD)/bulls-and-cows"
 
 test:
-	@$(NEED) test
-	@$(call CONFIGURE,$(BUILD),$(COMPILERS) $(STATIC) -DBC_TESTS=ON -DBC_WERROR=$(WERROR))
+	@$(NEED) test $(NEED_COMPILER)
+	@$(call CONFIGURE,$(BUILD),$(STATIC) -DBC_TESTS=ON -DBC_WERROR=$(WERROR))
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 	@status=0; $(CTEST) --test-dir $(BUILD) || status=$$?; \
 	  $(call SKIPPED,$(BUILD)); exit $$status
