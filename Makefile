@@ -144,4 +144,4 @@ help:
 	@echo "make install     install, stripped, under DESTDIR and PREFIX ($(PREFIX))"
 	@echo "make uninstall   remove what the install manifest lists, under DESTDIR"
 	@echo "make clean       remove every build folder the Makefile made"
-	@echo "CXX=clang++      (with build, run, test, install) build with that compiler, in build-clang++"
+	@echo "make test CXX=clang++   (also make, run, install) with that compiler, in build-clang++"
