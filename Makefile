@@ -56,9 +56,9 @@ CONFIGURE = dir='$(1)'; fresh=; compilers=; \
 # line per reason, with the number of tests it skipped, gathered from
 # CTest's log: a missing tool from its "needs tmux (package tmux)" line,
 # any other reason from the line after GoogleTest's "Skipped".
-SKIPPED   = awk 'after { after = 0; if ($$0 != "" && $$0 !~ /^needs /) why[$$0]++ } \
+SKIPPED   = awk '/^needs .* \(package [^)]*\)$$/ { after = 0; sub(/^needs /, ""); tool[$$0]++; next } \
+  after { after = 0; if ($$0 != "") why[$$0]++ } \
   /: Skipped$$/ { after = 1 } \
-  /^needs .* \(package [^)]*\)$$/ { sub(/^needs /, ""); tool[$$0]++ } \
   END { for (t in tool) printf "SKIPPED: %s is missing (tests skipped: %d)\n", t, tool[t]; \
         for (w in why) printf "SKIPPED: %s (tests skipped: %d)\n", w, why[w] }' \
   $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sort
