@@ -86,8 +86,9 @@ CupsServer::CupsServer() {
   if (!writeConfiguration()) return;
   ChildOptions options;
   options.log = path("log/cupsd.out");
-  server_ =
-      startChild({commandPath("cupsd"), "-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")}, options);
+  server_ = startChild(
+      {commandPath("cupsd"), "-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")},
+      options);
   ready_ = waitUntilRunning() && addQueue();
 }
 
@@ -147,8 +148,8 @@ bool CupsServer::waitUntilRunning() const {
 }
 
 bool CupsServer::addQueue() const {
-  client({commandPath("lpadmin"), "-p", kQueue, "-E", "-v", "file://" + path("out/printed.txt"), "-P",
-          path("passthru.ppd")});
+  client({commandPath("lpadmin"), "-p", kQueue, "-E", "-v", "file://" + path("out/printed.txt"),
+          "-P", path("passthru.ppd")});
   client({commandPath("lpadmin"), "-d", kQueue});
   const std::string state = client({"lpstat", "-p", kQueue});
   if (state.find("enabled") != std::string::npos &&
