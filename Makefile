@@ -1,12 +1,30 @@
 # Drives CMake; every rule here is a thin wrapper around a CMake build folder.
 # `make help` lists the rules.
 MAKEFLAGS += --no-print-directory
-BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX   ?= /usr/local
 CMAKE    := cmake
 NEED     := sh .ci/packages
 WERROR   ?= OFF
+# The compiler: CXX given on the command line or in the environment
+# (`make test CXX=clang++`) builds in a folder of its own, build-clang++,
+# with the C compiler of the same family (clang, gcc) unless CC names one.
+# Without it CMake chooses (c++) and the folder is build.
+ifneq ($(filter command line environment,$(origin CXX)),)
+  ifeq ($(filter command line environment,$(origin CC)),)
+    CC := $(subst g++,gcc,$(subst clang++,clang,$(CXX)))
+    ifeq ($(CC),$(CXX))
+      CC := cc
+    endif
+  endif
+  BUILD ?= build-$(notdir $(CXX))
+  COMPILER := $(CXX)
+  # clang++ is no package of the build's own: as root it is installed.
+  ifneq ($(findstring clang,$(CXX)),)
+    NEED_COMPILER := clang
+  endif
+endif
+BUILD    ?= build
 # The game as this Makefile builds it links its C++ runtime in, for a quick
 # start; CMake's own default keeps the shared one, as a package wants.
 STATIC   := -DBC_STATIC_RUNTIME=ON
@@ -14,11 +32,35 @@ STATIC   := -DBC_STATIC_RUNTIME=ON
 # CMake makes has one): a backstop, so that a run always ends.
 TEST_TIMEOUT ?= 600
 CTEST    := ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+
+# The build folders this Makefile made, besides the fixed ones, one a line,
+# for `make clean`: a folder that was there before its first configure is
+# not the Makefile's and stays.
+MADE     := .build-folders
+# Configures the folder $(1) with the options $(2), and with the compilers
+# CXX and CC when CXX was given: a folder made with another compiler is
+# configured afresh.
+CONFIGURE = dir='$(1)'; fresh=; compilers=; \
+  [ -e "$$dir" ] || { grep -qxF "$$dir" $(MADE) 2>/dev/null || echo "$$dir" >>$(MADE); }; \
+  if [ -n "$(COMPILER)" ]; then \
+    cxx=$$(command -v '$(COMPILER)') || { echo "CXX=$(COMPILER): no such compiler" >&2; exit 1; }; \
+    cc=$$(command -v '$(CC)') || { echo "CC=$(CC): no such compiler" >&2; exit 1; }; \
+    compilers="-DCMAKE_CXX_COMPILER=$$cxx -DCMAKE_C_COMPILER=$$cc"; \
+    was=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$$dir/CMakeCache.txt" 2>/dev/null); \
+    if [ -n "$$was" ] && [ "$$was" != "$$cxx" ]; then \
+      echo "$$dir: configured afresh for $$cxx (it was built with $$was)"; fresh=--fresh; fi; \
+  fi; \
+  $(CMAKE) $$fresh -S . -B "$$dir" $$compilers $(2) >/dev/null
+
 # After the tests, below CTest's own list of those that did not run: one
-# line per missing tool, gathered from the skip messages in CTest's log
-# ("needs tmux (package tmux)").
-SKIPPED   = awk '/^needs .* \(package [^)]*\)$$/ { sub(/^needs /, ""); n[$$0]++ } \
-  END { for (t in n) printf "SKIPPED: %s is missing (tests skipped: %d)\n", t, n[t] }' \
+# line per reason, with the number of tests it skipped, gathered from
+# CTest's log: a missing tool from its "needs tmux (package tmux)" line,
+# any other reason from the line after GoogleTest's "Skipped".
+SKIPPED   = awk '/^needs .* \(package [^)]*\)$$/ { after = 0; sub(/^needs /, ""); tool[$$0]++; next } \
+  after { after = 0; if ($$0 != "") why[$$0]++ } \
+  /: Skipped$$/ { after = 1 } \
+  END { for (t in tool) printf "SKIPPED: %s is missing (tests skipped: %d)\n", t, tool[t]; \
+        for (w in why) printf "SKIPPED: %s (tests skipped: %d)\n", w, why[w] }' \
   $(1)/Testing/Temporary/LastTest.log 2>/dev/null | sort
 
 .PHONY: all build run test sanitize fuzz bench install uninstall clean help
@@ -26,16 +68,16 @@ SKIPPED   = awk '/^needs .* \(package [^)]*\)$$/ { sub(/^needs /, ""); n[$$0]++ 
 all: build
 
 build:
-	@$(NEED) build
-	@$(CMAKE) -S . -B $(BUILD) $(STATIC) -DBC_WERROR=$(WERROR) >/dev/null
+	@$(NEED) build $(NEED_COMPILER)
+	@$(call CONFIGURE,$(BUILD),$(STATIC) -DBC_WERROR=$(WERROR))
 	@$(CMAKE) --build $(BUILD) --target bulls-and-cows -j $(JOBS)
 
 run: build
-	@./$(BUILD)/bulls-and-cows
+	@"$(BUILD)/bulls-and-cows"
 
 test:
-	@$(NEED) test
-	@$(CMAKE) -S . -B $(BUILD) $(STATIC) -DBC_TESTS=ON -DBC_WERROR=$(WERROR) >/dev/null
+	@$(NEED) test $(NEED_COMPILER)
+	@$(call CONFIGURE,$(BUILD),$(STATIC) -DBC_TESTS=ON -DBC_WERROR=$(WERROR))
 	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 	@status=0; $(CTEST) --test-dir $(BUILD) || status=$$?; \
 	  $(call SKIPPED,$(BUILD)); exit $$status
@@ -86,8 +128,11 @@ uninstall:
 	    echo "removing $(DESTDIR)$$file"; rm -f "$(DESTDIR)$$file" || exit 1; fi; \
 	done <"$(MANIFEST)"
 
+# The fixed folders, BUILD, and every other folder the Makefile made.
 clean:
-	@rm -rf $(BUILD) build-sanitize build-fuzz build-bench build-bench-default build-bench-pgo
+	@for dir in $(BUILD) build-sanitize build-fuzz build-bench build-bench-default \
+	  build-bench-pgo $$(cat $(MADE) 2>/dev/null); do \
+	  if [ -e "$$dir" ]; then echo "removing $$dir"; rm -rf "$$dir"; fi; done; rm -f $(MADE)
 
 help:
 	@echo "make             build the game as $(BUILD)/bulls-and-cows"
@@ -98,4 +143,5 @@ help:
 	@echo "make bench       the benchmarks: the default and the Release build (PGO=1 adds one)"
 	@echo "make install     install, stripped, under DESTDIR and PREFIX ($(PREFIX))"
 	@echo "make uninstall   remove what the install manifest lists, under DESTDIR"
-	@echo "make clean       remove every build folder"
+	@echo "make clean       remove every build folder the Makefile made"
+	@echo "make test CXX=clang++   (also make, run, install) with that compiler, in build-clang++"

@@ -10,7 +10,13 @@
 # different digits, not starting with 0, it keeps those that would have given
 # every reply so far, and guesses the first of them. The script ends with the
 # game's exit status, or with 1 when the game does not play as expected.
+#
+# It needs python3 (Debian's package python3).
 game=${1:-$(dirname "$0")/../build/bulls-and-cows}
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "play.sh: needs python3 (package python3)" >&2
+  exit 1
+fi
 exec python3 - "$game" <<'PYTHON'
 import itertools
 import os

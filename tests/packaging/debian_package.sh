@@ -12,6 +12,8 @@ source=${1:?usage: debian_package.sh <source-tree>}
 need dpkg-buildpackage dpkg-dev
 need dh debhelper
 need lintian lintian
+# What dpkg-buildpackage checks a build machine for before it builds.
+need_package build-essential
 
 version=$(sed -n 's/^project(bulls_and_cows VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 [ -n "$version" ] || { echo "no version in CMakeLists.txt"; exit 1; }
@@ -19,7 +21,9 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 tree=$work/bulls-and-cows-$version
 mkdir "$tree"
-tar -C "$source" --exclude='./build*' --exclude=./.git --exclude='./obj-*' -cf - . |
+# Without the build folders, whatever their names, and git's.
+tar -C "$source" --exclude-tag-all=CMakeCache.txt --exclude='./build*' --exclude=./.git \
+  --exclude=./.build-folders --exclude='./obj-*' -cf - . |
   tar -C "$tree" -xf - || exit 1
 
 mkdir -p "$tree/debian/source"
@@ -61,6 +65,12 @@ END
   sed -n '/^Permission/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /'
 } >"$tree/debian/copyright"
 
+# Built as the distribution builds it: its compiler (gcc, g++) and the flags
+# dpkg-buildflags gives, not those of whoever runs the tests (make test
+# CXX=clang++ exports CXX), nor the jobs of the make that runs CTest.
+for variable in $(env | sed -n 's/^\(CC\|CXX\|CPP\|[A-Z]*FLAGS\|DEB_[A-Z_]*\|CMAKE_[A-Z_]*\|MAKELEVEL\|MFLAGS\)=.*/\1/p'); do
+  unset "$variable"
+done
 echo "== dpkg-buildpackage"
 (cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=4" dpkg-buildpackage -us -uc -b) \
   >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; exit 1; }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # `make uninstall` against a manifest of the test's own: every file it lists
 # goes from under DESTDIR, names with blanks included, and a file it does not
-# list stays; without a manifest the rule says so, fails and removes nothing.
+# list stays, as do the folders; without a manifest the rule says so, fails
+# and removes nothing.
 #
 #   sh tests/packaging/uninstall_test.sh <source-tree>
 set -u
@@ -35,6 +36,9 @@ echo mine >"$work/stage/usr/bin/other"
 
 out=$(uninstall "$work/manifest") || fail "make uninstall: $out"
 [ "$(left)" = "./usr/bin/other" ] || fail "left after make uninstall: $(left)"
+# Folders stay, the emptied ones too: the rule cannot tell which of them the
+# install made.
+[ -d "$work/stage/usr/share/a folder" ] || fail "make uninstall removed an emptied folder"
 
 out=$(uninstall "$work/no-manifest") && fail "status 0 without a manifest: $out"
 case $out in

@@ -71,7 +71,8 @@ std::string passThroughPpd(const std::string& filter) {
 }  // namespace
 
 std::string CupsServer::missing() {
-  // lpadmin, lpstat and cancel come in lp's package.
+  // lpadmin, lpstat and cancel come in lp's package; cupsd and lpadmin are
+  // found in /usr/sbin whatever the PATH.
   return missingCommands({"cupsd", "lp"});
 }
 
@@ -85,8 +86,9 @@ CupsServer::CupsServer() {
   if (!writeConfiguration()) return;
   ChildOptions options;
   options.log = path("log/cupsd.out");
-  server_ =
-      startChild({"cupsd", "-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")}, options);
+  server_ = startChild(
+      {commandPath("cupsd"), "-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")},
+      options);
   ready_ = waitUntilRunning() && addQueue();
 }
 
@@ -146,9 +148,9 @@ bool CupsServer::waitUntilRunning() const {
 }
 
 bool CupsServer::addQueue() const {
-  client({"lpadmin", "-p", kQueue, "-E", "-v", "file://" + path("out/printed.txt"), "-P",
-          path("passthru.ppd")});
-  client({"lpadmin", "-d", kQueue});
+  client({commandPath("lpadmin"), "-p", kQueue, "-E", "-v", "file://" + path("out/printed.txt"),
+          "-P", path("passthru.ppd")});
+  client({commandPath("lpadmin"), "-d", kQueue});
   const std::string state = client({"lpstat", "-p", kQueue});
   if (state.find("enabled") != std::string::npos &&
       client({"lpstat", "-d"}).find(kQueue) != std::string::npos)

@@ -1,5 +1,8 @@
 #include "support/tools.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -56,8 +59,27 @@ bool inCi() {
   return environmentIs("CI", "true");
 }
 
+std::string commandPath(const std::string& name) {
+  const auto runnable = [](const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != std::string::npos) return runnable(name) ? name : std::string();
+  const char* path = std::getenv("PATH");
+  const std::string folders = std::string(path == nullptr ? "" : path) + ":/usr/sbin:/sbin";
+  for (size_t at = 0; at <= folders.size();) {
+    size_t end = folders.find(':', at);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = end == at ? "." : folders.substr(at, end - at);
+    if (runnable(folder + "/" + name)) return folder + "/" + name;
+    at = end + 1;
+  }
+  return {};
+}
+
 bool haveCommand(const std::string& name) {
-  return std::system(("command -v '" + name + "' >/dev/null 2>&1").c_str()) == 0;
+  return !commandPath(name).empty();
 }
 
 std::string missingCommands(const std::vector<std::string>& names) {

@@ -20,10 +20,15 @@ namespace support {
 bool sanitizedGame();
 // Whether the tests run in CI (CI=true).
 bool inCi();
-// Whether the command is on the PATH.
+// Where the command is: on the PATH, or else where Debian puts the
+// administrator's programs (/usr/sbin, /sbin: cupsd, lpadmin), which a
+// user's PATH lacks. A name with a slash is taken as it is. Empty when it
+// is nowhere.
+std::string commandPath(const std::string& name);
+// Whether commandPath finds the command.
 bool haveCommand(const std::string& name);
 
-// The commands of `names` that are not on the PATH, one line each:
+// The commands of `names` that commandPath does not find, one line each:
 // "needs tmux (package tmux)"; empty when all are there.
 std::string missingCommands(const std::vector<std::string>& names);
 // The same for a terminfo entry: "needs the terminfo entry xterm-kitty
