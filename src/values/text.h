@@ -102,7 +102,9 @@ inline void Text::assign(std::string_view bytes) {
   if (isLong()) freeLong();
   size_ = static_cast<std::uint32_t>(bytes.size());
   if (isLong()) return copyLong(bytes);
-  copyShort(inPlace_, bytes.data(), bytes.size());
+  // Texts are copied and moved as their whole 16 bytes, so they are written
+  // whole.
+  storeSixteen(inPlace_, bytes.data(), bytes.size());
 }
 
 // A long text grows its block by half again at least, so that a text built
