@@ -160,23 +160,32 @@ def interleaved(pairs, first, second):
     return statistics.median(ratios), best[0] / best[1], best[0], outputs
 
 
-class Timed:
-    """The medians of the wall and processor times of interleaved runs of a
-    game and its floor on one input, and the last output of each."""
+class Medians:
+    """The medians of the wall and processor times of a game and its floor
+    on one input, and the last output of each."""
 
-    def __init__(self, pairs, game, floor, data):
-        times = {"game": ([], []), "floor": ([], [])}
-        self.outputs = {}
-        for _ in range(pairs):
-            for name, command in (("game", game), ("floor", floor)):
-                wall, cpu, self.outputs[name] = run(command, data)
-                times[name][0].append(wall)
-                times[name][1].append(cpu)
-        self.wall = {name: statistics.median(t[0]) for name, t in times.items()}
-        self.cpu = {name: statistics.median(t[1]) for name, t in times.items()}
+    def __init__(self, times, outputs):
+        self.wall = {who: statistics.median(t[0]) for who, t in times.items()}
+        self.cpu = {who: statistics.median(t[1]) for who, t in times.items()}
         self.wall_ratio = self.wall["game"] / self.wall["floor"]
         self.cpu_ratio = self.cpu["game"] / self.cpu["floor"]
-        self.same = self.outputs["game"] == self.outputs["floor"]
+        self.outputs = outputs
+        self.same = outputs["game"] == outputs["floor"]
+
+
+def timed_pairs(pairs, game, floor, inputs):
+    """Runs game and floor in turn on each of the named inputs, `pairs`
+    rounds of all of them, so that a busy moment of the machine falls on
+    every input and on both programs alike; gives the Medians by name."""
+    times = {name: {"game": ([], []), "floor": ([], [])} for name in inputs}
+    outputs = {name: {} for name in inputs}
+    for _ in range(pairs):
+        for name, data in inputs.items():
+            for who, command in (("game", game), ("floor", floor)):
+                wall, cpu, outputs[name][who] = run(command, data)
+                times[name][who][0].append(wall)
+                times[name][who][1].append(cpu)
+    return {name: Medians(times[name], outputs[name]) for name in inputs}
 
 
 def instructions(command, data):
@@ -227,8 +236,8 @@ def stream_throughput(label, game, goal):
     lines = 200_000
     with tempfile.TemporaryDirectory() as folder:
         floor = frozen(floor_command(folder))
-        timed = {name: Timed(PAIRS, frozen([game]), floor, refused_lines(lines, end))
-                 for end, name in LINE_ENDS}
+        inputs = {name: refused_lines(lines, end) for end, name in LINE_ENDS}
+        timed = timed_pairs(PAIRS, frozen([game]), floor, inputs)
         worst = max(timed, key=lambda name: timed[name].wall_ratio)
         end = dict((n, e) for e, n in LINE_ENDS)[worst]
         floor_count = instructions_a_line(floor, lambda n: refused_lines(n, end))
