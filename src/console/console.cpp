@@ -63,7 +63,7 @@ void Console::putChar(values::Byte b) {
   onRoad([&](auto& road) { putCharOn(road, b); });
 }
 
-void Console::putChars(std::string_view bytes) {
+void Console::putRun(std::string_view bytes) {
   onRoad([&](auto& road) { putCharsOn(road, bytes); });
 }
 

@@ -62,8 +62,11 @@ class Console {
   // else the printer copy (when on) and the screen.
   void putChar(values::Byte b);
   // putChar of each byte in turn; the road takes them as runs unless the
-  // printer copy needs them one at a time.
-  void putChars(std::string_view bytes);
+  // printer copy needs them one at a time. Nothing at all for none (a
+  // prompt is mostly empty).
+  void putChars(std::string_view bytes) {
+    if (!bytes.empty()) putRun(bytes);
+  }
   // The line editor's echo: onto the screen only, as if output were the
   // console and the printer copy off.
   void putCharOnScreen(values::Byte b) { screenWriter_.put(b); }
@@ -109,6 +112,7 @@ class Console {
     if (streamWriter_) return f(*streamWriter_);
     return f(screenWriter_);
   }
+  void putRun(std::string_view bytes);
   template <typename Road>
   bool copiesToPrinter() const {
     return Road::kTakesPrinterCopy && state_.printerEcho;
