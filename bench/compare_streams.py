@@ -2,12 +2,15 @@
 that they agree byte for byte: the output, the exit status and the unread
 rest of the input file (where each left the shared file offset).
 
-Usage: python3 bench/compare_streams.py BASE_GAME GAME
+Usage: python3 bench/compare_streams.py BASE_GAME GAME [CORPUS_FOLDER...]
 
 BASE_GAME is a build to compare with (say, of an earlier commit); GAME the
 one under test. Every input runs under two frozen clocks (faketime, with the
-monotonic clock left running), so that both draw the same secret. Prints one
-line per case and ends with status 1 when any differs."""
+monotonic clock left running), so that both draw the same secret. Each file
+of a corpus folder given (say, fuzz/corpus/whole_game, or the corpus a run
+of the whole-game fuzzer grew) is one input more; those are counted, and
+only a difference is printed. Prints one line per case and ends with status
+1 when any differs."""
 import os
 import random
 import subprocess
@@ -88,30 +91,55 @@ def first_difference(a, b):
     return min(len(a), len(b))
 
 
+def differences(expected, got):
+    problems = []
+    for what, a, b in zip(("output", "status", "unread rest"), expected, got):
+        if a == b:
+            continue
+        if isinstance(a, bytes):
+            at = first_difference(a, b)
+            problems.append(f"{what} differs at byte {at} ({len(a)} / {len(b)} bytes: "
+                            f"{a[at:at + 24]!r} / {b[at:at + 24]!r})")
+        else:
+            problems.append(f"{what} {a} / {b}")
+    return problems
+
+
+def corpus_cases(folders):
+    for folder in folders:
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    yield f"{folder}/{name}", f.read()
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    base, game = sys.argv[1], sys.argv[2]
-    failed = 0
+    base, game, folders = sys.argv[1], sys.argv[2], sys.argv[3:]
+    failed = ran = 0
     for clock in CLOCKS:
         for name, data in cases():
             expected = play(base, clock, data)
-            got = play(game, clock, data)
-            problems = []
-            for what, a, b in zip(("output", "status", "unread rest"), expected, got):
-                if a == b:
-                    continue
-                if isinstance(a, bytes):
-                    at = first_difference(a, b)
-                    problems.append(f"{what} differs at byte {at} ({len(a)} / {len(b)} bytes: "
-                                    f"{a[at:at + 24]!r} / {b[at:at + 24]!r})")
-                else:
-                    problems.append(f"{what} {a} / {b}")
+            problems = differences(expected, play(game, clock, data))
             verdict = "same" if not problems else "DIFFERS: " + "; ".join(problems)
             print(f"{clock}  {name}: {len(expected[0]):,} bytes out, status {expected[1]}, "
                   f"{len(expected[2]):,} unread; {verdict}", flush=True)
             failed += bool(problems)
-    print(f"{failed} of {len(CLOCKS) * len(cases())} cases differ")
+            ran += 1
+        corpus_failed = corpus_ran = 0
+        for name, data in corpus_cases(folders):
+            problems = differences(play(base, clock, data), play(game, clock, data))
+            if problems:
+                print(f"{clock}  {name}: DIFFERS: " + "; ".join(problems), flush=True)
+            corpus_failed += bool(problems)
+            corpus_ran += 1
+        if folders:
+            print(f"{clock}  corpus: {corpus_ran} inputs, {corpus_failed} differ", flush=True)
+        failed += corpus_failed
+        ran += corpus_ran
+    print(f"{failed} of {ran} cases differ")
     sys.exit(1 if failed else 0)
 
 
