@@ -248,8 +248,10 @@ def stream_throughput(label, game, goal):
                 f"{per_line(game_count)} (floor {w.wall['floor'] * 1000:.1f} / "
                 f"{w.cpu['floor'] * 1000:.1f} ms, {per_line(floor_count)})")
     others = ", ".join(f"{name} {t.wall_ratio:.2f}" for name, t in timed.items())
+    aim = "aim met" if w.wall_ratio <= 1.5 else "aim missed"
     ratio = (f"{w.wall_ratio:.2f} x floor wall ({others}), CPU {w.cpu_ratio:.2f} x; "
-             f"medians of {PAIRS} pairs; {'same bytes' if same_bytes else 'OUTPUT DIFFERS'}")
+             f"medians of {PAIRS} pairs; {'same bytes' if same_bytes else 'OUTPUT DIFFERS'}"
+             + (f"; {aim}" if goal else ""))
     what = f"stream, {label}: 200,000 refused lines, worse end {worst}"
     if goal:
         goal_row(what, measured, ratio, "wall <= 2 x floor (aim 1.5 x)",
