@@ -59,7 +59,7 @@ class StreamWriter final {
   // length, up to the largest column the state holds.
   void putPlain(std::string_view bytes) {
     output_.write(bytes);
-    const std::size_t column = state_.streamColumn + std::min<std::size_t>(bytes.size(), 255);
+    const std::size_t column = state_.streamColumn + bytes.size();
     state_.streamColumn =
         static_cast<std::uint8_t>(std::min<std::size_t>(column, kLastStreamColumn));
   }
