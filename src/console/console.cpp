@@ -90,8 +90,9 @@ void Console::endEnteredLine() {
 
 void Console::showCursor(bool visible, CursorShape shape) {
   screenWriter_.syncCursor();
-  screen().cursor().visible = visible;
-  screen().cursor().shape = shape;
+  ScreenCursor& cursor = screenWriter_.screen().cursor();
+  cursor.visible = visible;
+  cursor.shape = shape;
 }
 
 template <typename Road>
