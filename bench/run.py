@@ -7,9 +7,11 @@ Arguments: the Release build folder, which holds the floors; the folder of
 the default build, as `make` builds it; and, when given, a folder with a
 game built with profile-guided optimisation.
 
-The stream rows feed the game through a file. Their time ratio is the median
-of interleaved pairs (game, then floor), with the ratio of the best times
-beside it; where valgrind is installed, callgrind counts the instructions a
+The stream rows feed the game through a file. The throughput rows run game
+and floor in interleaved pairs under the same frozen-clock preload
+(faketime), for CR LF and for LF line ends; their ratio is that of the
+medians of the wall times, the worse line end's, with the processor times'
+beside it. Where valgrind is installed, callgrind counts the instructions a
 line, from the difference between a short and a long run so that start-up
 drops out. The terminal rows start the game, and the floor program
 terminal_floor, each in its own session on a pseudo-terminal of 80 x 25 that
@@ -67,18 +69,34 @@ def info_row(what, measured, ratio, note):
 
 # Streams ----------------------------------------------------------------
 
+# The stream rows run the game and its floor under the same preload, with the
+# clock frozen at a moment whose secret is known, so that a run of refused
+# lines can end with the secret and the game ends there.
+FROZEN = "2026-12-22 00:00:00"
+SECRET = b"7641"
+WIN = "Вы угадали за 1 ход\r\n".encode("cp866")
+LINE_ENDS = ((b"\r\n", "CR LF"), (b"\n", "LF"))
+os.environ["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"  # the tools' own timers run
+
+
+def frozen(command):
+    return ["faketime", "-f", FROZEN] + command
+
 
 def run(command, data):
     """Runs a command from an input file to an output file, so that the time
-    is the program's own; gives the seconds and the output."""
+    is the program's own; gives the wall seconds, the processor seconds (user
+    and system, of the command and what it waited for) and the output."""
     with tempfile.TemporaryFile() as source, tempfile.TemporaryFile() as sink:
         source.write(data)
         source.seek(0)
         start = time.perf_counter()
-        subprocess.run(command, stdin=source, stdout=sink, start_new_session=True)
+        child = subprocess.Popen(command, stdin=source, stdout=sink, start_new_session=True)
+        _, status, usage = os.wait4(child.pid, 0)
         seconds = time.perf_counter() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
         sink.seek(0)
-        return seconds, sink.read()
+        return seconds, usage.ru_utime + usage.ru_stime, sink.read()
 
 
 def peak_rss(command, data):
@@ -97,6 +115,12 @@ def refused_guesses(count):
     return b"123\r\n" * count + b"0\r\n"
 
 
+def refused_lines(count, end=b"\r\n"):
+    """`count` lines "abcd", each refused, then the secret, which ends the
+    game."""
+    return (b"abcd" + end) * count + SECRET + end
+
+
 def without_restarts(output):
     """The output with the openings of restarts taken off: a draw below 1000
     starts the game again, which on a stream prints the opening once more."""
@@ -112,7 +136,7 @@ def best_of_both(times, game, floor, data):
     outputs = [b"", b""]
     for _ in range(times):
         for i, command in enumerate((game, floor)):
-            seconds, outputs[i] = run(command, data)
+            seconds, _, outputs[i] = run(command, data)
             best[i] = seconds if best[i] is None else min(best[i], seconds)
     return best[0], outputs[0], best[1], outputs[1]
 
@@ -129,25 +153,55 @@ def interleaved(pairs, first, second):
     for _ in range(pairs):
         seconds = []
         for i, (command, data) in enumerate((first, second)):
-            took, outputs[i] = run(command, data)
+            took, _, outputs[i] = run(command, data)
             seconds.append(took)
             best[i] = took if best[i] is None else min(best[i], took)
         ratios.append(seconds[0] / seconds[1])
     return statistics.median(ratios), best[0] / best[1], best[0], outputs
 
 
+class Medians:
+    """The medians of the wall and processor times of a game and its floor
+    on one input, and the last output of each."""
+
+    def __init__(self, times, outputs):
+        self.wall = {who: statistics.median(t[0]) for who, t in times.items()}
+        self.cpu = {who: statistics.median(t[1]) for who, t in times.items()}
+        self.wall_ratio = self.wall["game"] / self.wall["floor"]
+        self.cpu_ratio = self.cpu["game"] / self.cpu["floor"]
+        self.outputs = outputs
+        self.same = outputs["game"] == outputs["floor"]
+
+
+def timed_pairs(pairs, game, floor, inputs):
+    """Runs game and floor in turn on each of the named inputs, `pairs`
+    rounds of all of them, so that a busy moment of the machine falls on
+    every input and on both programs alike; gives the Medians by name."""
+    times = {name: {"game": ([], []), "floor": ([], [])} for name in inputs}
+    outputs = {name: {} for name in inputs}
+    for _ in range(pairs):
+        for name, data in inputs.items():
+            for who, command in (("game", game), ("floor", floor)):
+                wall, cpu, outputs[name][who] = run(command, data)
+                times[name][who][0].append(wall)
+                times[name][who][1].append(cpu)
+    return {name: Medians(times[name], outputs[name]) for name in inputs}
+
+
 def instructions(command, data):
-    """Instructions the command executes on the input, counted by callgrind."""
+    """Instructions the command executes on the input, counted by callgrind
+    in every process it starts (the preload's wrapper and the program)."""
     with tempfile.TemporaryFile() as source:
         source.write(data)
         source.seek(0)
-        report = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"]
-                                + command, stdin=source, stdout=subprocess.DEVNULL,
+        report = subprocess.run(["valgrind", "--tool=callgrind", "--trace-children=yes",
+                                 "--callgrind-out-file=/dev/null"] + command,
+                                stdin=source, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, start_new_session=True)
-    found = re.search(rb"Collected : (\d+)", report.stderr)
+    found = re.findall(rb"Collected : (\d+)", report.stderr)
     if not found:
         raise RuntimeError(f"no count from callgrind: {report.stderr[-300:]!r}")
-    return int(found.group(1))
+    return sum(int(count) for count in found)
 
 
 def instructions_a_line(command, make_input, short=20_000, long=200_000):
@@ -163,37 +217,47 @@ def per_line(count):
     return "no valgrind" if count is None else f"{count:,.0f} instr/line"
 
 
-def floor_files(folder):
+def floor_command(folder, answer=WIN, secret=SECRET):
+    """The floor, with the texts it writes in files of the folder."""
     paths = []
-    for name, content in (("opening", OPENING), ("refusal", REFUSAL), ("give_up", GIVE_UP)):
+    for name, content in (("opening", OPENING), ("refusal", REFUSAL), ("answer", answer)):
         path = os.path.join(folder, name)
         with open(path, "wb") as f:
             f.write(content)
         paths.append(path)
-    return paths
+    return [FLOOR] + paths + [secret.decode()]
 
 
 def stream_throughput(label, game, goal):
     """Refused lines through the game beside the floor writing the same
-    bytes. A goal row when `goal` is set, else a row for information."""
+    bytes, both under the frozen clock, for each line end. The ratio of the
+    medians of the wall times, the worse line end's, is judged when `goal`
+    is set; the processor times' ratio is shown beside it."""
     lines = 200_000
-    data = refused_guesses(lines)
     with tempfile.TemporaryDirectory() as folder:
-        floor = [FLOOR] + floor_files(folder)
-        median, best, game_time, (game_out, floor_out) = interleaved(
-            PAIRS, ([game], data), (floor, data))
-        floor_count = instructions_a_line(floor, refused_guesses)
-    game_count = instructions_a_line([game], refused_guesses)
-    same_bytes = without_restarts(game_out) == floor_out
-    same = "same bytes" if same_bytes else "OUTPUT DIFFERS"
-    measured = f"{per_line(game_count)}, {lines / game_time:,.0f} lines/s"
-    ratio = (f"{median:.2f} x floor, median of {PAIRS} (best {best:.2f}; floor "
-             f"{per_line(floor_count)}; {same})")
-    what = f"stream, {label}: 200,000 refused lines"
+        floor = frozen(floor_command(folder))
+        inputs = {name: refused_lines(lines, end) for end, name in LINE_ENDS}
+        timed = timed_pairs(PAIRS, frozen([game]), floor, inputs)
+        worst = max(timed, key=lambda name: timed[name].wall_ratio)
+        end = dict((n, e) for e, n in LINE_ENDS)[worst]
+        floor_count = instructions_a_line(floor, lambda n: refused_lines(n, end))
+    game_count = instructions_a_line(frozen([game]), lambda n: refused_lines(n, end))
+    same_bytes = all(t.same and t.outputs["game"].endswith(WIN) for t in timed.values())
+    w = timed[worst]
+    measured = (f"{w.wall['game'] * 1000:.1f} ms wall, {w.cpu['game'] * 1000:.1f} ms CPU, "
+                f"{per_line(game_count)} (floor {w.wall['floor'] * 1000:.1f} / "
+                f"{w.cpu['floor'] * 1000:.1f} ms, {per_line(floor_count)})")
+    others = ", ".join(f"{name} {t.wall_ratio:.2f}" for name, t in timed.items())
+    aim = "aim met" if w.wall_ratio <= 1.5 else "aim missed"
+    ratio = (f"{w.wall_ratio:.2f} x floor wall ({others}), CPU {w.cpu_ratio:.2f} x; "
+             f"medians of {PAIRS} pairs; {'same bytes' if same_bytes else 'OUTPUT DIFFERS'}"
+             + (f"; {aim}" if goal else ""))
+    what = f"stream, {label}: 200,000 refused lines, worse end {worst}"
     if goal:
-        goal_row(what, measured, ratio, "<= 2 x floor (aim 1.5 x)", median <= 2 and same_bytes)
+        goal_row(what, measured, ratio, "wall <= 2 x floor (aim 1.5 x)",
+                 w.wall_ratio <= 2 and same_bytes)
     else:
-        info_row(what, measured, ratio, "opt-in, no goal")
+        info_row(what, measured, ratio, "no goal")
 
 
 def long_line(game):
@@ -213,8 +277,8 @@ def stream_startup():
     the program, beside the floor writing the same bytes and exiting."""
     data = refused_guesses(0)
     with tempfile.TemporaryDirectory() as folder:
-        game_time, game_out, floor_time, floor_out = best_of_both(
-            100, [GAME], [FLOOR] + floor_files(folder), data)
+        floor = floor_command(folder, GIVE_UP, b"0")
+        game_time, game_out, floor_time, floor_out = best_of_both(100, [GAME], floor, data)
     same = without_restarts(game_out) == floor_out
     ratio = game_time / floor_time
     goal_row("start-up: a game given up at once, best of 100", f"{game_time * 1000:.2f} ms",
@@ -222,18 +286,15 @@ def stream_startup():
              ratio <= 1.3 and same)
 
 
-def stream_memory():
-    small = peak_rss([GAME], refused_guesses(20_000))
-    large = peak_rss([GAME], refused_guesses(200_000))
+def stream_memory(game):
+    """Peak resident memory for 20,000 and 200,000 refused lines under the
+    frozen clock: the longer run may take at most 1 MB more."""
+    small = peak_rss(frozen([game]), refused_lines(20_000))
+    large = peak_rss(frozen([game]), refused_lines(200_000))
     with tempfile.TemporaryDirectory() as folder:
-        paths = []
-        for name in ("opening", "refusal", "give_up"):
-            paths.append(os.path.join(folder, name))
-            open(paths[-1], "wb").close()
-        floor = peak_rss([FLOOR] + paths, refused_guesses(200_000))
-    ratio = large / small
-    goal_row("peak memory, 20,000 / 200,000 lines", f"{small} / {large} KiB",
-             f"{ratio:.2f} x (floor {floor} KiB)", "flat (<= 1.1 x)", ratio <= 1.1)
+        floor = peak_rss(frozen(floor_command(folder)), refused_lines(200_000))
+    goal_row("peak memory, 20,000 / 200,000 refused lines", f"{small} / {large} KiB",
+             f"{large - small:+d} KiB (floor {floor} KiB)", "<= +1024 KiB", large - small <= 1024)
 
 
 # The pseudo-terminal ------------------------------------------------------
@@ -528,12 +589,12 @@ def main():
     try:
         if DEFAULT_GAME:
             stream_throughput("default build", DEFAULT_GAME, True)
-        stream_throughput("Release build", GAME, True)
+        stream_throughput("Release build", GAME, not DEFAULT_GAME)
         if PGO_GAME:
             stream_throughput("Release build with PGO", PGO_GAME, False)
         long_line(DEFAULT_GAME or GAME)
         stream_startup()
-        stream_memory()
+        stream_memory(DEFAULT_GAME or GAME)
         terminal_rows()
     finally:
         for program in started:

@@ -7,6 +7,12 @@
 // Items are printed with the fit rule: an item that does not fit in the rest
 // of the line starts a new line first (unless the cursor is at column 1), and
 // one longer than a line wraps at the end of the row.
+//
+// The two roads, ScreenWriter and StreamWriter, offer the same operations
+// (put, putRun, endLine, column, writeSystemText, repeatEchoedLine,
+// endEchoedLine) and say whether they take the printer copy. Each public
+// operation here picks the road once and runs on it as its own type, so that
+// the stream's writes are plain calls the compiler can take in place.
 
 #include <optional>
 #include <string_view>
@@ -56,11 +62,10 @@ class Console {
   // else the printer copy (when on) and the screen.
   void putChar(values::Byte b);
   // putChar of each byte in turn; the road takes them as runs unless the
-  // printer copy needs them one at a time.
+  // printer copy needs them one at a time. Nothing at all for none (a
+  // prompt is mostly empty).
   void putChars(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (copiesToPrinter()) return putEachChar(bytes);
-    road_->putRun(bytes);
+    if (!bytes.empty()) putRun(bytes);
   }
   // The line editor's echo: onto the screen only, as if output were the
   // console and the printer copy off.
@@ -100,19 +105,37 @@ class Console {
   }
 
  private:
-  void applyEnding(PrintEnding ending);
-  bool copiesToPrinter() const { return printerCopy_ && state_.printerEcho; }
-  void putEachChar(std::string_view bytes);
+  // Runs f on the road, the stream writer when output is redirected, else
+  // the screen writer.
+  template <typename F>
+  decltype(auto) onRoad(F&& f) {
+    if (streamWriter_) return f(*streamWriter_);
+    return f(screenWriter_);
+  }
+  void putRun(std::string_view bytes);
+  template <typename Road>
+  bool copiesToPrinter() const {
+    return Road::kTakesPrinterCopy && state_.printerEcho;
+  }
+  template <typename Road>
+  [[gnu::always_inline]] inline void printOn(Road& road, std::string_view item, PrintEnding ending);
+  template <typename Road>
+  void makeRoomOn(Road& road, int n);
+  template <typename Road>
+  void applyEndingOn(Road& road, PrintEnding ending);
+  template <typename Road>
+  void endLineOn(Road& road);
+  template <typename Road>
+  void putCharOn(Road& road, values::Byte b);
+  template <typename Road>
+  void putCharsOn(Road& road, std::string_view bytes);
   void copyToPrinter(values::Byte b);
-  int itemColumn() const { return road_->column() - 1; }
 
   Devices devices_;
   ConsoleState state_;
   FunctionKeyLine functionKeyLine_;
   ScreenWriter screenWriter_;
   std::optional<StreamWriter> streamWriter_;  // when output is redirected
-  OutputRoad* road_;
-  bool printerCopy_;  // the road takes the printer copy
 };
 
 }  // namespace console

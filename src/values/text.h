@@ -24,7 +24,9 @@ inline constexpr int kMaxTextLength = 32767;
 class Text {
  public:
   Text() = default;
-  explicit Text(std::string_view bytes) { assign(bytes); }
+  explicit Text(std::string_view bytes) : size_(static_cast<std::uint32_t>(bytes.size())) {
+    fill(bytes);
+  }
   explicit Text(const std::string& bytes) : Text(std::string_view(bytes)) {}
   explicit Text(const char* bytes) : Text(std::string_view(bytes)) {}
   Text(const Text& other) : size_(other.size_) {
@@ -75,7 +77,8 @@ class Text {
 
   bool isLong() const { return size_ > kInPlace; }
   const char* data() const { return isLong() ? long_.bytes : inPlace_; }
-  void assign(std::string_view bytes);
+  // Holds `bytes`, whose size is already this text's.
+  void fill(std::string_view bytes);
   // The bytes of `other`, whose size is already this text's; a long one is
   // left empty.
   void take(Text& other) {
@@ -98,11 +101,11 @@ class Text {
   };
 };
 
-inline void Text::assign(std::string_view bytes) {
-  if (isLong()) freeLong();
-  size_ = static_cast<std::uint32_t>(bytes.size());
+inline void Text::fill(std::string_view bytes) {
   if (isLong()) return copyLong(bytes);
-  copyShort(inPlace_, bytes.data(), bytes.size());
+  // Texts are copied and moved as their whole 16 bytes, so they are written
+  // whole.
+  storeSixteen(inPlace_, bytes.data(), bytes.size());
 }
 
 // A long text grows its block by half again at least, so that a text built

@@ -12,7 +12,6 @@
 #include "console/console_state.h"
 #include "console/devices.h"
 #include "console/output/function_key_line.h"
-#include "console/output/output_road.h"
 #include "console/output/screen.h"
 
 namespace console {
@@ -23,18 +22,27 @@ constexpr bool isControlByte(values::Byte b) {
   return b == 7 || (b >= 9 && b <= 13) || (b >= 28 && b <= 31);
 }
 
-class ScreenWriter final : public OutputRoad {
+class ScreenWriter final {
  public:
+  // Console output onto the screen is copied to the printer while the copy
+  // is on.
+  static constexpr bool kTakesPrinterCopy = true;
+
   ScreenWriter(const Devices& devices, ConsoleState& state, FunctionKeyLine& functionKeyLine);
 
-  void put(values::Byte b) override;
-  void putRun(std::string_view bytes) override;
-  void endLine() override { put(values::Byte{13}); }
-  int column() const override { return state_.cursorColumn; }
-  void writeSystemText(std::string_view bytes) override;
-  bool takesPrinterCopy() const override { return true; }
-  void repeatEchoedLine(std::string_view) override {}
-  void endEchoedLine() override {}
+  // Console output of one byte.
+  void put(values::Byte b);
+  // put() of each byte in turn, taking runs of printable bytes in one step.
+  void putRun(std::string_view bytes);
+  // put(13): the line end.
+  void endLine() { put(values::Byte{13}); }
+  // The column, from 1, that the fit rule and the print zones count from.
+  int column() const { return state_.cursorColumn; }
+  // The system's own output ("*Break*", the fatal report, the hold texts).
+  void writeSystemText(std::string_view bytes);
+  // The editor's line and its end are on the screen already.
+  void repeatEchoedLine(std::string_view) {}
+  void endEchoedLine() {}
 
   Screen& screen() { return screen_; }
   // Blanks the whole screen and homes the cursor to (windowTop, 1); the last
