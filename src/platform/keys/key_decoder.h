@@ -26,11 +26,15 @@
 // - the terminal's replies to the keyboard protocol's query and to the
 //   device attributes query are no keys: they are counted apart, wherever
 //   they arrive among the keys (takeReplies()).
+// - a cursor position report, `CSI row ; column R` (or with `?` after the
+//   CSI), is a reply only while one is owed (expectPositionReport()): its
+//   plain form is also a modified F3 (xterm's Shift+F3 is `CSI 1 ; 2 R`).
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +42,7 @@
 #include <vector>
 
 #include "console/keys/key_event.h"
+#include "console/position.h"
 #include "platform/streams/codeset.h"
 
 namespace platform {
@@ -46,6 +51,7 @@ namespace platform {
 enum class TerminalReply : std::uint8_t {
   keyboardFlags,     // CSI ? flags u: the keyboard protocol is there
   deviceAttributes,  // CSI ? ... c: the primary device attributes, which every terminal sends
+  cursorPosition,    // CSI row ; column R, while a report is owed (takePositions())
 };
 
 class KeyDecoder {
@@ -80,6 +86,11 @@ class KeyDecoder {
   void reset();
   // The replies completed since the last call, in the order they arrived.
   std::vector<TerminalReply> takeReplies() { return std::exchange(replies_, {}); }
+  // Whether a cursor position report is owed: while it is, the report's
+  // form is read as a reply, not as a key.
+  void expectPositionReport(bool owed) { positionOwed_ = owed; }
+  // The positions of the cursorPosition replies, in the order they arrived.
+  std::vector<console::Position> takePositions() { return std::exchange(positions_, {}); }
 
  private:
   enum class State : std::uint8_t {
@@ -102,12 +113,15 @@ class KeyDecoder {
   void decideHeld(std::vector<console::KeyEvent>& out);
   void resolveSequence(bool cutOff, std::vector<console::KeyEvent>& out);
   bool matchAdded(std::vector<console::KeyEvent>& out);
+  bool takePosition(std::span<const unsigned char> sequence);
   void emit(console::KeyEvent key, std::vector<console::KeyEvent>& out);
   void emitCharacter(char32_t c, std::vector<console::KeyEvent>& out);
 
   Codeset codeset_;
   std::vector<Added> added_;
   std::vector<TerminalReply> replies_;
+  std::vector<console::Position> positions_;
+  bool positionOwed_ = false;
   State state_ = State::ground;
   Clock::time_point lastByte_{};  // when the newest held byte arrived
   bool altNext_ = false;          // an Esc came just before the character being read
@@ -145,6 +159,10 @@ struct Match {
 // `bytes` starts with Esc. A byte that cannot go on the sequence ends it as
 // one Key::unknown of the bytes before it; the caller takes that byte again.
 Match match(std::span<const unsigned char> bytes);
+
+// The position of a cursor position report, `Esc [ row ; column R` or
+// `Esc [ ? row ; column R`, both numbers given; nothing for another form.
+std::optional<console::Position> positionReport(std::span<const unsigned char> bytes);
 
 }  // namespace key_sequences
 }  // namespace platform

@@ -10,7 +10,6 @@ int rowsMovedUp(const HeightChange& change) {
     const int cursor = std::clamp(change.cursorRow, 1, change.oldRows);
     return lost - std::min(lost, change.oldRows - cursor);
   }
-  if (!change.growthPullsHistory) return 0;
   const auto gained = static_cast<std::uint64_t>(change.newRows - change.oldRows);
   return -static_cast<int>(std::min(gained, change.historyRows));
 }

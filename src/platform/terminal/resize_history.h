@@ -1,10 +1,23 @@
 #pragma once
-// What a terminal does with its rows when its height changes, as tmux, xterm
-// and kitty were measured to do it. A shorter terminal first drops the rows
-// below its cursor and then pushes its top rows into its history, so that
-// the cursor's row stays on the screen. A taller one adds blank rows at the
-// bottom; tmux and xterm first pull rows back from their history into the
-// top of the screen, as many as it holds, kitty does not.
+// How far a terminal moved its rows when its size changed. The terminal
+// itself says it best: the row its cursor is on after the resize, from a
+// cursor position report. The cursor stays on its row's text, so the rows
+// moved as far as the cursor did. Measured after 40 rows, the cursor on row
+// 24 of 25 and row 25 blank (80 columns; rows up, the history's rows):
+//
+//   terminal          25 to 22    22 to 25      25 to 30    60 columns, back
+//   tmux 3.3a         24 to 22    pulls 3       pulls 5     stays (col moves)
+//   xterm 379         24 to 22    pulls 3       pulls 5     stays
+//   kitty 0.26        24 to 22    adds blanks   adds blanks reflows, row moves
+//   rxvt-unicode 9.30 24 to 21    pulls 3       pulls 5     reflows, row stays
+//   screen 4.9        24 to 21    pulls 3       pulls 5     reflows, row stays
+//
+// (kitty also puts its cursor into column 1.) A terminal that gives no
+// report is taken to move its rows as tmux does: a shorter terminal first
+// drops the rows below its cursor and then pushes its top rows into its
+// history, so that the cursor's row stays on the screen; a taller one pulls
+// rows back from its history into the top of the screen, as many as it
+// holds, and adds blank rows below when it holds no more.
 
 #include <cstdint>
 
@@ -15,11 +28,17 @@ struct HeightChange {
   int newRows = 0;
   int cursorRow = 1;              // the terminal's cursor before the change, from 1
   std::uint64_t historyRows = 0;  // the rows the terminal's history is known to hold
-  bool growthPullsHistory = true;
 };
 
-// How far the terminal's rows moved up: positive when that many went into
-// its history, negative when that many came back from it.
+// How far the terminal's rows moved up as tmux moves them: positive when
+// that many went into its history, negative when that many came back from
+// it.
 int rowsMovedUp(const HeightChange& change);
+
+// How far the rows moved up, from the cursor's row before the resize and
+// the row the terminal reported it on after it.
+inline int rowsMovedUp(int cursorRowBefore, int reportedRow) {
+  return cursorRowBefore - reportedRow;
+}
 
 }  // namespace platform
