@@ -1,0 +1,86 @@
+#include "support/resized_game.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace support {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kGuesses = 12;
+const std::string kPrompt = "?";
+
+std::string guess(int i) {
+  return "11" + std::to_string(i / 10) + std::to_string(i % 10);
+}
+
+// The rows from the game's banner on (its first row of stars: a terminal
+// whose dump garbles Cyrillic keeps those), trailing blank rows left out.
+HistoryRows fromBanner(const HistoryRows& rows) {
+  const auto banner = std::find_if(
+      rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("*****", 0) == 0; });
+  HistoryRows out(banner, rows.end());
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+std::string numbered(const HistoryRows& rows) {
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) out += std::to_string(i + 1) + "|" + rows[i] + "\n";
+  return out;
+}
+
+// The opening's four rows, each guess with its score and a blank row, then
+// the prompt.
+bool wholeGame(const HistoryRows& rows) {
+  if (rows.size() != static_cast<size_t>(4 + 3 * kGuesses + 1) || rows.back() != kPrompt) {
+    return false;
+  }
+  for (int i = 0; i < kGuesses; ++i) {
+    if (rows[static_cast<size_t>(4 + 3 * i)] != kPrompt + " " + guess(i)) return false;
+  }
+  return true;
+}
+
+HistoryRows waitForWholeGame(const ResizedTerminal& terminal) {
+  const auto end = std::chrono::steady_clock::now() + milliseconds(20000);
+  HistoryRows seen;
+  do {
+    seen = fromBanner(terminal.history());
+    if (wholeGame(seen)) break;
+    std::this_thread::sleep_for(milliseconds(200));
+  } while (std::chrono::steady_clock::now() < end);
+  return seen;
+}
+
+}  // namespace
+
+const std::vector<WindowSize>& resizeSteps() {
+  static const std::vector<WindowSize> steps = {{80, 30}, {80, 22}, {60, 22}, {80, 25}};
+  return steps;
+}
+
+void playAndResize(const ResizedTerminal& terminal) {
+  for (int i = 0; i < kGuesses; ++i) terminal.typeLine(guess(i));
+  const HistoryRows before = waitForWholeGame(terminal);
+  ASSERT_TRUE(wholeGame(before)) << numbered(before);
+  for (const WindowSize size : resizeSteps()) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    terminal.resize(size);
+    std::this_thread::sleep_for(milliseconds(1000));  // the resize, the report, the repaint
+    const HistoryRows all = terminal.history();
+    const auto shown = std::min<long>(size.rows, static_cast<long>(all.size()));
+    const HistoryRows screen(all.end() - shown, all.end());
+    EXPECT_NE(std::find(screen.begin(), screen.end(), kPrompt), screen.end())
+        << "the prompt off the screen:\n"
+        << numbered(screen);
+  }
+  const HistoryRows after = fromBanner(terminal.history());
+  EXPECT_EQ(after, before) << numbered(after);
+}
+
+}  // namespace support
