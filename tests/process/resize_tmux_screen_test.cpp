@@ -1,7 +1,8 @@
 // Resizes in a tmux pane and in GNU screen running in one, while the game
 // waits at its prompt (support/resized_game.h). tmux moves its rows as one
-// block; screen keeps the rows below its cursor when it shrinks, as
-// rxvt-unicode does. Each history is read from the terminal's own dump:
+// block, and splits rows wider than a narrower width (the limit that
+// support::LongRows names); screen keeps the rows below its cursor when it
+// shrinks, as rxvt-unicode does. Each history is read from the terminal's own dump:
 // tmux's capture-pane, screen's hardcopy (which garbles Cyrillic the same
 // way each time, so the rows are compared with themselves before the
 // resizes). The game takes the place of the pane's shell or is screen's
@@ -78,7 +79,8 @@ class ResizeInTmux : public testing::Test {
 
 TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWhole) {
   start(support::gameBinary(), [this] { return paneHistory(); });
-  support::playAndResize(terminal([this] { return paneHistory(); }));
+  support::playAndResize(terminal([this] { return paneHistory(); }),
+                         support::LongRows::notNarrowed);
 }
 
 // screen's sockets in a folder of the test's own (mode 700, as screen wants).
@@ -114,7 +116,7 @@ TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWholeInScreen) {
   };
   start("env SCREENDIR=" + sockets + " screen -S bc -c " + config + " " + support::gameBinary(),
         history);
-  support::playAndResize(terminal(history));
+  support::playAndResize(terminal(history), support::LongRows::narrowed);
 }
 
 }  // namespace

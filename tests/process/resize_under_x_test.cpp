@@ -21,8 +21,10 @@ class ResizeUnderX : public support::GameUnderX<kKind> {
     support::playAndResize(
         {[&](const std::string& line) { terminal.typeLine(line); },
          [&](support::WindowSize size) { terminal.resize(size.columns, size.rows); },
-         [&] { return terminal.history(); }});
-    EXPECT_EQ(support::occurrences(this->log(), "\x1b[6n"), support::resizeSteps().size())
+         [&] { return terminal.history(); }},
+        support::LongRows::narrowed);
+    EXPECT_EQ(support::occurrences(this->log(), "\x1b[6n"),
+              support::resizeSteps(support::LongRows::narrowed).size())
         << "one report for each size";
   }
 };

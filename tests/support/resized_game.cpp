@@ -57,30 +57,54 @@ HistoryRows waitForWholeGame(const ResizedTerminal& terminal) {
   return seen;
 }
 
-}  // namespace
+// The guesses typed before each group of sizes.
+struct Round {
+  int guesses;
+  std::vector<WindowSize> sizes;
+};
 
-const std::vector<WindowSize>& resizeSteps() {
-  static const std::vector<WindowSize> steps = {{80, 30}, {80, 22}, {60, 22}, {80, 25}};
-  return steps;
+const Round kRounds[] = {
+    {2, {{40, 25}, {80, 25}}},
+    {kGuesses - 2, {{80, 30}, {80, 22}, {60, 22}, {80, 25}}},
+};
+
+void resizeTo(const ResizedTerminal& terminal, WindowSize size) {
+  SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+  terminal.resize(size);
+  std::this_thread::sleep_for(milliseconds(1000));  // the resize, the report, the repaint
+  const HistoryRows all = terminal.history();
+  const auto shown = std::min<long>(size.rows, static_cast<long>(all.size()));
+  const HistoryRows screen(all.end() - shown, all.end());
+  EXPECT_NE(std::find(screen.begin(), screen.end(), kPrompt), screen.end())
+      << "the prompt off the screen:\n"
+      << numbered(screen);
 }
 
-void playAndResize(const ResizedTerminal& terminal) {
-  for (int i = 0; i < kGuesses; ++i) terminal.typeLine(guess(i));
-  const HistoryRows before = waitForWholeGame(terminal);
-  ASSERT_TRUE(wholeGame(before)) << numbered(before);
-  for (const WindowSize size : resizeSteps()) {
-    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
-    terminal.resize(size);
-    std::this_thread::sleep_for(milliseconds(1000));  // the resize, the report, the repaint
-    const HistoryRows all = terminal.history();
-    const auto shown = std::min<long>(size.rows, static_cast<long>(all.size()));
-    const HistoryRows screen(all.end() - shown, all.end());
-    EXPECT_NE(std::find(screen.begin(), screen.end(), kPrompt), screen.end())
-        << "the prompt off the screen:\n"
-        << numbered(screen);
+}  // namespace
+
+// The first round narrows the window over the opening's long rows.
+std::vector<WindowSize> resizeSteps(LongRows longRows) {
+  std::vector<WindowSize> out;
+  for (const Round& round : kRounds) {
+    if (&round == kRounds && longRows == LongRows::notNarrowed) continue;
+    out.insert(out.end(), round.sizes.begin(), round.sizes.end());
   }
-  const HistoryRows after = fromBanner(terminal.history());
-  EXPECT_EQ(after, before) << numbered(after);
+  return out;
+}
+
+// The rows are compared with the game as it should read where they are
+// ASCII (the guesses, the prompt), so that a dump that garbles Cyrillic
+// (screen's) still tells a row doubled or lost.
+void playAndResize(const ResizedTerminal& terminal, LongRows longRows) {
+  int typed = 0;
+  for (const Round& round : kRounds) {
+    for (int i = 0; i < round.guesses; ++i) terminal.typeLine(guess(typed++));
+    std::this_thread::sleep_for(milliseconds(500));
+    if (&round == kRounds && longRows == LongRows::notNarrowed) continue;
+    for (const WindowSize size : round.sizes) resizeTo(terminal, size);
+  }
+  const HistoryRows after = waitForWholeGame(terminal);
+  EXPECT_TRUE(wholeGame(after)) << numbered(after);
 }
 
 }  // namespace support

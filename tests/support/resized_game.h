@@ -1,10 +1,13 @@
 #pragma once
-// A game resized in a real terminal: 12 guesses typed at the prompt (each
-// with a repeated digit, so never the secret, and each different, so that
-// their order shows), then the window made taller, shorter, narrower and
-// back while the game waits at its prompt. The terminal's history followed
-// by its screen must hold every row of the game once and in order after it,
-// and the prompt must stay on the screen at every size.
+// A game resized in a real terminal while it waits at its prompt. Two
+// guesses are typed (each with a repeated digit, so never the secret, and
+// each different, so that their order shows); the window is made narrower
+// while the opening's long rows are on the screen, and back (where the
+// terminal's way allows: see playAndResize()); ten more guesses push the
+// opening into the history, and the window is made taller, shorter,
+// narrower and back. The terminal's history followed by its
+// screen must hold every row of the game once and in order after it, and
+// the prompt must stay on the screen at every size.
 
 #include <functional>
 #include <string>
@@ -26,12 +29,20 @@ struct ResizedTerminal {
   std::function<HistoryRows()> history;  // the history, then the screen
 };
 
-// Taller, shorter, narrower and back.
-const std::vector<WindowSize>& resizeSteps();
+// Whether the window is made narrower while rows wider than the new width
+// are on the screen. tmux splits those rows and pushes the pieces that no
+// longer fit into its history, keeping its cursor's row, while xterm and
+// rxvt-unicode cut them and push nothing: the cursor's report is the same,
+// so the game, which takes nothing to have moved, draws such a row again
+// in tmux.
+enum class LongRows { narrowed, notNarrowed };
 
-// Types the guesses into the game started already, waits for the last
-// prompt, then takes each size in turn; checks the history as above (a
-// test failure where it does not hold).
-void playAndResize(const ResizedTerminal& terminal);
+// The sizes the window takes, in order.
+std::vector<WindowSize> resizeSteps(LongRows longRows);
+
+// Types the guesses into the game started already, takes each size in
+// turn, and checks the history as above (a test failure where it does not
+// hold).
+void playAndResize(const ResizedTerminal& terminal, LongRows longRows);
 
 }  // namespace support

@@ -146,7 +146,7 @@ bool Renderer::repaintAll() {
 
 void Renderer::setTerminalSize(int columns, int rows, std::optional<int> cursorRow) {
   if (columns < 1 || rows < 1) return;
-  if (started_ && (rows != terminalRows_ || cursorRow)) followResize(rows, cursorRow);
+  if (started_ && (rows != terminalRows_ || cursorRow)) followResize(columns, rows, cursorRow);
   terminalColumns_ = columns;
   terminalRows_ = rows;
   shown_.assign(static_cast<size_t>(rows * screen_.width()), Cell{});
@@ -156,10 +156,12 @@ void Renderer::setTerminalSize(int columns, int rows, std::optional<int> cursorR
 
 // The terminal moved its rows for its new size: the offset moves with them,
 // and so does the cursor.
-void Renderer::followResize(int rows, std::optional<int> cursorRow) {
+void Renderer::followResize(int columns, int rows, std::optional<int> cursorRow) {
   const int before = cursor_.known ? cursor_.at.row : cursorRow_;
-  const int moved = cursorRow ? rowsMovedUp(before, *cursorRow)
-                              : rowsMovedUp({terminalRows_, rows, before, historyRows_});
+  const int moved = cursorRow
+                        ? rowsMovedUp(ReportedResize{terminalColumns_, columns, terminalRows_, rows,
+                                                     before, *cursorRow})
+                        : rowsMovedUp(HeightChange{terminalRows_, rows, before, historyRows_});
   offset_ += moved;
   const auto count = static_cast<std::uint64_t>(moved < 0 ? -moved : moved);
   historyRows_ = moved >= 0 ? historyRows_ + count : historyRows_ - std::min(historyRows_, count);

@@ -79,7 +79,7 @@ class Renderer : public console::Display {
   void buildFrame(const CursorTarget& target);
   void startOver();
   void forgetTerminal();
-  void followResize(int rows, std::optional<int> cursorRow);
+  void followResize(int columns, int rows, std::optional<int> cursorRow);
   void followModel();
   int lowestRowShown() const;
   void scrollTerminalUp(int least, std::uint64_t taken);

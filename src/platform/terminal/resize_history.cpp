@@ -14,4 +14,12 @@ int rowsMovedUp(const HeightChange& change) {
   return -static_cast<int>(std::min(gained, change.historyRows));
 }
 
+int rowsMovedUp(const ReportedResize& resize) {
+  const int moved = resize.cursorRow - resize.reportedRow;
+  if (resize.newRows != resize.oldRows) return moved;
+  if (resize.newColumns < resize.oldColumns) return std::max(moved, 0);
+  if (resize.newColumns > resize.oldColumns) return std::min(moved, 0);
+  return moved;
+}
+
 }  // namespace platform

@@ -35,10 +35,23 @@ struct HeightChange {
 // it.
 int rowsMovedUp(const HeightChange& change);
 
-// How far the rows moved up, from the cursor's row before the resize and
-// the row the terminal reported it on after it.
-inline int rowsMovedUp(int cursorRowBefore, int reportedRow) {
-  return cursorRowBefore - reportedRow;
-}
+// A resize the terminal reported its cursor's row after.
+struct ReportedResize {
+  int oldColumns = 0;
+  int newColumns = 0;
+  int oldRows = 0;
+  int newRows = 0;
+  int cursorRow = 1;    // where the renderer left the cursor before it, from 1
+  int reportedRow = 1;  // where the terminal reported it after it
+};
+
+// How far the rows moved up, as far as the cursor's row moved. A terminal
+// that reflows its rows to a new width (kitty, rxvt-unicode, screen, tmux)
+// splits rows wider than a narrower width and joins the pieces of rows it
+// split when it grows wider again; the game's rows are written with hard
+// line ends, so no two of them are ever joined. A cursor that went down on a
+// narrowing, or up on a widening, went with those pieces: no row left the
+// screen or came back from the history then.
+int rowsMovedUp(const ReportedResize& resize);
 
 }  // namespace platform
