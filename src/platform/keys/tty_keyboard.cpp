@@ -66,8 +66,11 @@ std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
   if (queued > 0) {
     std::vector<unsigned char> bytes(static_cast<size_t>(queued));
     const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
-    for (ssize_t i = 0; i < n; ++i)
+    for (ssize_t i = 0; i < n; ++i) {
+      decoder_.expectPositionReport(positionReportOwed());
       decoder_.feed(bytes[static_cast<size_t>(i)], Clock::now(), decoded_);
+      handReplies();
+    }
   } else if (readableWithoutBytes()) {
     hangUp();
   }
