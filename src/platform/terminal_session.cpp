@@ -68,6 +68,7 @@ void TerminalSession::beforeWait() {
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
   if (!renderer_->presentFrame()) hangUp();
+  framed_ = true;
 }
 
 void TerminalSession::finish(int row, int column) {
@@ -152,7 +153,8 @@ void TerminalSession::pushKeypadUndo() {
 }
 
 // True while the frame waits for the terminal to tell where a resize left
-// its cursor. A window dragged sends many resizes: those that come while
+// its cursor. Before the first frame there is nothing to follow (it clears
+// the screen), and nothing is asked. A window dragged sends many resizes: those that come while
 // the report is owed are asked about once more when it is in, so that one
 // report follows the size the window settled at. The rows moved as far as
 // the cursor did from where the last frame left it, however many sizes
@@ -161,7 +163,7 @@ bool TerminalSession::holdForResize() {
   if (report_.holds(std::chrono::steady_clock::now())) return true;
   if (std::exchange(resized_, false)) {
     if (const auto size = terminal_->size()) newSize_ = size;
-    if (newSize_ && canAskPosition_) {
+    if (newSize_ && canAskPosition_ && framed_) {
       askWhereRowsWent(*newSize_);
       return true;
     }

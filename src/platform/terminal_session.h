@@ -124,6 +124,7 @@ class TerminalSession {
   bool stopping_ = false;                // the restore under way is for a stop
   bool resized_ = false;                 // a resize not yet drawn
   bool canAskPosition_ = false;          // the terminal's answers are read here
+  bool framed_ = false;                  // the first frame is out
   std::optional<TerminalSize> newSize_;  // taken, not yet drawn into
   ResizeReport report_;                  // where the terminal's cursor went
 };

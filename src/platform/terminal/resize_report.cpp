@@ -4,6 +4,10 @@ namespace platform {
 
 const char* ResizeReport::ask(Clock::time_point now, std::chrono::milliseconds limit,
                               console::Position size) {
+  // Fences overdue past the last limit are not waited for: a terminal that
+  // never answers them would otherwise keep every later report from being
+  // taken as the newest query's.
+  if (now >= deadline_) fencesOwed_ = 0;
   state_ = State::asked;
   ++fencesOwed_;
   deadline_ = now + limit;

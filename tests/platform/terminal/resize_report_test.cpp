@@ -105,6 +105,14 @@ const Case kCases[] = {
      true,
      std::nullopt,
      true},
+    // A terminal that never answers the fence (nor the report): a query
+    // after the last one's limit is not kept from its report.
+    {"a fence overdue is not waited for",
+     {{Step::ask}, {Step::ask, 400}, {Step::position, 405, {23, 3}}},
+     405,
+     false,
+     Position{23, 3},
+     true},
     {"the limit runs from the newest query",
      {{Step::ask}, {Step::ask, 200}},
      450,
