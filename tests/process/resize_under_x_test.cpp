@@ -2,7 +2,7 @@
 // prompt (support/resized_game.h): each terminal moves its rows in its own
 // way (resize_history.h has what each was seen to do), and the game follows
 // them from the terminal's own cursor report. One report is asked for each
-// size the window settles at.
+// size the window settles at, and no more than one for each size.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,10 @@ class ResizeUnderX : public support::GameUnderX<kKind> {
          [&](support::WindowSize size) { terminal.resize(size.columns, size.rows); },
          [&] { return terminal.history(); }},
         support::LongRows::narrowed);
-    EXPECT_EQ(support::occurrences(this->log(), "\x1b[6n"),
-              support::resizeSteps(support::LongRows::narrowed).size())
-        << "one report for each size";
+    const size_t reports = support::occurrences(this->log(), "\x1b[6n");
+    const support::ReportsExpected expected = support::reportsExpected(support::LongRows::narrowed);
+    EXPECT_GE(reports, expected.least) << "a report for each size the window settled at";
+    EXPECT_LE(reports, expected.most) << "no more than one for each size";
   }
 };
 

@@ -57,20 +57,35 @@ HistoryRows waitForWholeGame(const ResizedTerminal& terminal) {
   return seen;
 }
 
-// The guesses typed before each group of sizes.
+// The guesses typed before each group of sizes; a dragged group takes its
+// sizes one right after another, as a window dragged by its edge does, and
+// settles only at the last (a size of its own: kitty sends nothing for a
+// drag that ends where it began).
 struct Round {
   int guesses;
   std::vector<WindowSize> sizes;
+  bool dragged = false;
 };
+
+std::vector<WindowSize> dragDownAndBack() {
+  std::vector<WindowSize> out;
+  for (int rows = 24; rows >= 18; --rows) out.push_back({80, rows});
+  for (int rows = 19; rows <= 22; ++rows) out.push_back({80, rows});
+  return out;
+}
 
 const Round kRounds[] = {
     {2, {{40, 25}, {80, 25}}},
     {kGuesses - 2, {{80, 30}, {80, 22}, {60, 22}, {80, 25}}},
+    {0, dragDownAndBack(), true},
 };
 
-void resizeTo(const ResizedTerminal& terminal, WindowSize size) {
+bool skipped(const Round& round, LongRows longRows) {
+  return &round == kRounds && longRows == LongRows::notNarrowed;
+}
+
+void checkPrompt(const ResizedTerminal& terminal, WindowSize size) {
   SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
-  terminal.resize(size);
   std::this_thread::sleep_for(milliseconds(1000));  // the resize, the report, the repaint
   const HistoryRows all = terminal.history();
   const auto shown = std::min<long>(size.rows, static_cast<long>(all.size()));
@@ -83,11 +98,12 @@ void resizeTo(const ResizedTerminal& terminal, WindowSize size) {
 }  // namespace
 
 // The first round narrows the window over the opening's long rows.
-std::vector<WindowSize> resizeSteps(LongRows longRows) {
-  std::vector<WindowSize> out;
+ReportsExpected reportsExpected(LongRows longRows) {
+  ReportsExpected out;
   for (const Round& round : kRounds) {
-    if (&round == kRounds && longRows == LongRows::notNarrowed) continue;
-    out.insert(out.end(), round.sizes.begin(), round.sizes.end());
+    if (skipped(round, longRows)) continue;
+    out.least += round.dragged ? 1 : round.sizes.size();
+    out.most += round.sizes.size();
   }
   return out;
 }
@@ -100,8 +116,12 @@ void playAndResize(const ResizedTerminal& terminal, LongRows longRows) {
   for (const Round& round : kRounds) {
     for (int i = 0; i < round.guesses; ++i) terminal.typeLine(guess(typed++));
     std::this_thread::sleep_for(milliseconds(500));
-    if (&round == kRounds && longRows == LongRows::notNarrowed) continue;
-    for (const WindowSize size : round.sizes) resizeTo(terminal, size);
+    if (skipped(round, longRows)) continue;
+    for (const WindowSize size : round.sizes) {
+      terminal.resize(size);
+      if (!round.dragged) checkPrompt(terminal, size);
+    }
+    if (round.dragged) checkPrompt(terminal, round.sizes.back());
   }
   const HistoryRows after = waitForWholeGame(terminal);
   EXPECT_TRUE(wholeGame(after)) << numbered(after);

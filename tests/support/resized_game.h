@@ -3,12 +3,14 @@
 // guesses are typed (each with a repeated digit, so never the secret, and
 // each different, so that their order shows); the window is made narrower
 // while the opening's long rows are on the screen, and back (where the
-// terminal's way allows: see playAndResize()); ten more guesses push the
-// opening into the history, and the window is made taller, shorter,
-// narrower and back. The terminal's history followed by its
-// screen must hold every row of the game once and in order after it, and
-// the prompt must stay on the screen at every size.
+// terminal's way allows: see LongRows); ten more guesses push the opening
+// into the history, and the window is made taller, shorter, narrower and
+// back; last it is dragged shorter row by row and partly back, many sizes
+// in a row. The terminal's history followed by its screen must hold every
+// row of the game once and in order after it, and the prompt must stay on
+// the screen at every size it settles at.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,8 +39,13 @@ struct ResizedTerminal {
 // in tmux.
 enum class LongRows { narrowed, notNarrowed };
 
-// The sizes the window takes, in order.
-std::vector<WindowSize> resizeSteps(LongRows longRows);
+// How many cursor reports the game asks for: one for each size the window
+// settles at, and at most one for each size it takes.
+struct ReportsExpected {
+  size_t least = 0;
+  size_t most = 0;
+};
+ReportsExpected reportsExpected(LongRows longRows);
 
 // Types the guesses into the game started already, takes each size in
 // turn, and checks the history as above (a test failure where it does not
