@@ -2,22 +2,30 @@
 // How far a terminal moved its rows when its size changed. The terminal
 // itself says it best: the row its cursor is on after the resize, from a
 // cursor position report. The cursor stays on its row's text, so the rows
-// moved as far as the cursor did. Measured after 40 rows, the cursor on row
-// 24 of 25 and row 25 blank (80 columns; rows up, the history's rows):
+// moved as far as the cursor did. Measured with 40 rows written with CR LF,
+// every fifth 70 columns wide, the cursor on row 24 of 25 and row 25 blank
+// (the cursor's row after each change; "pulls" rows back from the history):
 //
-//   terminal          25 to 22    22 to 25      25 to 30    60 columns, back
-//   tmux 3.3a         24 to 22    pulls 3       pulls 5     stays (col moves)
-//   xterm 379         24 to 22    pulls 3       pulls 5     stays
-//   kitty 0.26        24 to 22    adds blanks   adds blanks reflows, row moves
-//   rxvt-unicode 9.30 24 to 21    pulls 3       pulls 5     reflows, row stays
-//   screen 4.9        24 to 21    pulls 3       pulls 5     reflows, row stays
+//   terminal          25 to 22  22 to 25  25 to 30  80 to 60 columns, back
+//   tmux 3.3a         24 to 22  pulls 3   pulls 5   splits wide rows, row stays
+//   xterm 379         24 to 22  pulls 3   pulls 5   cuts wide rows, row stays
+//   kitty 0.26        24 to 22  blanks    blanks    splits them, row goes down
+//   rxvt-unicode 9.30 24 to 21  pulls 3   pulls 5   splits them, row stays
+//   screen 4.9        24 to 21  pulls 3   pulls 5   splits them, row stays
+//   zutty 0.14        24 to 21  pulls 3   pulls 5   row stays
 //
-// (kitty also puts its cursor into column 1.) A terminal that gives no
-// report is taken to move its rows as tmux does: a shorter terminal first
-// drops the rows below its cursor and then pushes its top rows into its
-// history, so that the cursor's row stays on the screen; a taller one pulls
-// rows back from its history into the top of the screen, as many as it
-// holds, and adds blank rows below when it holds no more.
+// kitty also puts its cursor into column 1, tmux one column left. A row
+// split by a narrower terminal is joined again when it widens; where the
+// row stays, the pieces that no longer fit went into the history. Rows the
+// game writes itself by moving the cursor, rxvt-unicode cuts as xterm does;
+// tmux and kitty split them too. dvtm 0.15 counts its reports from 0 and
+// answers no device attributes query; its entry names neither, so it is not
+// asked. A terminal that gives no report is taken to move its rows as tmux
+// does: a shorter terminal first drops the rows below its cursor and then
+// pushes its top rows into its history, so that the cursor's row stays on
+// the screen; a taller one pulls rows back from its history into the top of
+// the screen, as many as it holds, and adds blank rows below when it holds
+// no more.
 
 #include <cstdint>
 
