@@ -54,6 +54,8 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
+  canAskPosition_ = queryDue_;
+  keyboard_->watchPositionReports(&report_);
   keyboard_->useKeypadMode(KeypadMode::forTerminal(termName_, caps_.keypadOn, caps_.keypadOff));
   keypadDue_ = inputIsConsole_;
 }
@@ -62,10 +64,11 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
 // is not drawn for the old size.
 void TerminalSession::beforeWait() {
   if (!renderer_ || finished_ || suspended_) return;
-  takeResize();
+  if (holdForResize()) return;
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
   if (!renderer_->presentFrame()) hangUp();
+  framed_ = true;
 }
 
 void TerminalSession::finish(int row, int column) {
@@ -149,11 +152,55 @@ void TerminalSession::pushKeypadUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!stopping_); });
 }
 
-// A resize: the model keeps its size and is drawn whole into the new one.
-void TerminalSession::takeResize() {
-  if (!std::exchange(resized_, false)) return;
-  if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
+// True while the frame waits for the terminal to tell where a resize left
+// its cursor. Before the first frame there is nothing to follow (it clears
+// the screen), and nothing is asked. A window dragged sends many resizes: those that come while
+// the report is owed are asked about once more when it is in, so that one
+// report follows the size the window settled at. The rows moved as far as
+// the cursor did from where the last frame left it, however many sizes
+// came between, as long as no frame was drawn between them.
+bool TerminalSession::holdForResize() {
+  if (report_.holds(std::chrono::steady_clock::now())) return true;
+  if (std::exchange(resized_, false)) {
+    if (const auto size = terminal_->size()) newSize_ = size;
+    if (newSize_ && canAskPosition_ && framed_) {
+      askWhereRowsWent(*newSize_);
+      return true;
+    }
+  }
+  if (newSize_) followResize();
+  return false;
+}
+
+void TerminalSession::askWhereRowsWent(const TerminalSize& size) {
+  const char* query = report_.ask(std::chrono::steady_clock::now(), keyboard_->fenceLimit(),
+                                  {size.rows, size.columns});
+  renderer_->holdFrames(true);
+  if (!writeAll(terminal_->fd(), query)) hangUp();
+}
+
+// The model keeps its size and is drawn whole into the new one, from where
+// the terminal reported its cursor (without a report, as tmux moves rows).
+void TerminalSession::followResize() {
+  const std::optional<console::Position> at = report_.take();
+  renderer_->holdFrames(false);
+  renderer_->setTerminalSize(newSize_->columns, newSize_->rows,
+                             at ? std::optional<int>(at->row) : std::nullopt);
+  newSize_.reset();
   if (!renderer_->repaintAll()) hangUp();
+}
+
+// For the last frame and after a stop, nothing more is asked: a report
+// still owed is not waited for.
+void TerminalSession::takeResize() {
+  if (std::exchange(resized_, false)) {
+    if (const auto size = terminal_->size()) newSize_ = size;
+  }
+  if (newSize_) {
+    followResize();
+  } else {
+    renderer_->holdFrames(false);
+  }
 }
 
 void TerminalSession::hangUp() {

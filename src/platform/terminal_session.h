@@ -21,6 +21,7 @@
 #include "platform/keys/tty_keyboard.h"
 #include "platform/streams/codeset.h"
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/resize_report.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo_caps.h"
 #include "platform/waiter.h"
@@ -64,10 +65,17 @@ class TerminalSession {
   Renderer* renderer() { return renderer_.get(); }
 
   // What the waiter does before it blocks: a resize taken, the keyboard
-  // protocol's query sent with the first frame, the frame presented.
+  // protocol's query sent with the first frame, the frame presented. After
+  // a resize the terminal is first asked where its cursor went: the call
+  // that asks presents no frame, nor does any while the report is owed
+  // within its time limit; the first after it (or after the limit) repaints.
+  // It never waits itself; the keyboard's wait ends at the limit.
   void beforeWait();
   // A resize has arrived; the next frame draws the model into the new size.
   void noteResize() { resized_ = true; }
+  // Whether the terminal still owes the answer to a resize's question (its
+  // fence): a way out that reads the terminal's answers reads up to it.
+  bool owesResizeReport() const { return report_.owed(); }
   // The last frame, with the cursor shown at the console position (row,
   // column); see Renderer::finish().
   void finish(int row, int column);
@@ -88,6 +96,9 @@ class TerminalSession {
   [[noreturn]] void hangUp();
 
  private:
+  bool holdForResize();
+  void askWhereRowsWent(const TerminalSize& size);
+  void followResize();
   void takeResize();
   void pushExitSequence();
   void askForProtocol();
@@ -106,12 +117,16 @@ class TerminalSession {
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;  // the last frame is out: nothing more is drawn
   bool suspended_ = false;
-  bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame
-  bool asked_ = false;       // the query has gone out
-  bool keypadDue_ = false;   // the keypad mode waits for the first frame
-  bool keypadSent_ = false;  // smkx has gone out at least once
-  bool stopping_ = false;    // the restore under way is for a stop
-  bool resized_ = false;     // a resize not yet drawn
+  bool queryDue_ = false;                // the keyboard protocol's query waits for the first frame
+  bool asked_ = false;                   // the query has gone out
+  bool keypadDue_ = false;               // the keypad mode waits for the first frame
+  bool keypadSent_ = false;              // smkx has gone out at least once
+  bool stopping_ = false;                // the restore under way is for a stop
+  bool resized_ = false;                 // a resize not yet drawn
+  bool canAskPosition_ = false;          // the terminal's answers are read here
+  bool framed_ = false;                  // the first frame is out
+  std::optional<TerminalSize> newSize_;  // taken, not yet drawn into
+  ResizeReport report_;                  // where the terminal's cursor went
 };
 
 }  // namespace platform

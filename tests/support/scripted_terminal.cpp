@@ -23,8 +23,9 @@ constexpr std::string_view kFlagsQuery = "\x1b[?u";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 constexpr std::string_view kPush = "\x1b[>31u";
 constexpr std::string_view kPop = "\x1b[<u";
+constexpr std::string_view kPositionQuery = "\x1b[6n";
 
-constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop};
+constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop, kPositionQuery};
 
 // What kitty 0.26 and xterm 379 answer to CSI c.
 constexpr const char* kKittyAttributes = "\x1b[?62;c";
@@ -156,6 +157,9 @@ void ScriptedTerminal::scan() {
           const char* attributes = answers_ == Answers::kitty ? kKittyAttributes : kXtermAttributes;
           answer(attributes);
           if (twice_) answer(attributes);
+        } else if (token == kPositionQuery) {
+          events_.push_back("6n");
+          if (!position_.empty()) answer(position_);
         } else if (token == kPush) {
           events_.push_back("push");
           if (answers_ == Answers::kitty) ++depth_;
@@ -254,6 +258,13 @@ void ScriptedTerminal::startUnderShell(bool wrapped, const std::string& dir) {
     runShell(slave, command, dir);
   }
   ASSERT_GT(child_, 0);
+}
+
+void ScriptedTerminal::resize(int columns, int rows) const {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ::ioctl(pty_.master(), TIOCSWINSZ, &size);
 }
 
 // The answers keep their order, each sent once its delay has passed.

@@ -48,9 +48,14 @@ class ScriptedTerminal {
   void delayAnswers(Ms delay) { delay_ = delay; }
   // Sends every answer to the device attributes twice from now on.
   void answerAttributesTwice() { twice_ = true; }
+  // Answers the cursor position query (CSI 6 n) with these bytes from now
+  // on; none when empty (the default).
+  void reportPosition(std::string report) { position_ = std::move(report); }
+  // Gives the terminal a new size: the game gets SIGWINCH.
+  void resize(int columns, int rows) const;
 
   // What the game asked and sent, in order: "?u" (the flags query), "c"
-  // (device attributes), "push", "pop".
+  // (device attributes), "push", "pop", "6n" (the cursor's position).
   const std::vector<std::string>& events() const { return events_; }
   bool pushed() const { return depth_ > 0; }
   const std::string& output() const { return output_; }
@@ -107,7 +112,8 @@ class ScriptedTerminal {
   std::vector<std::string> events_;
   int depth_ = 0;  // flags pushed and not popped
   Ms delay_{0};
-  bool twice_ = false;  // the device attributes answered twice
+  bool twice_ = false;    // the device attributes answered twice
+  std::string position_;  // the answer to CSI 6 n
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
 };
 

@@ -56,11 +56,11 @@ std::vector<VtCell> VtModel::row(int row) const {
   return {first, first + columns_};
 }
 
-void VtModel::resize(int columns, int rows, bool pullsScrollback) {
+void VtModel::resize(int columns, int rows, Rows way) {
   std::vector<std::vector<VtCell>> lines;
   for (int row = 1; row <= rows_; ++row) lines.push_back(this->row(row));
   if (rows < rows_) {
-    const int dropped = std::min(rows_ - rows, rows_ - row_);
+    const int dropped = way == Rows::bottomKept ? 0 : std::min(rows_ - rows, rows_ - row_);
     lines.resize(lines.size() - static_cast<size_t>(dropped));
     while (static_cast<int>(lines.size()) > rows) {
       scrollback_.push_back(lines.front());
@@ -68,7 +68,8 @@ void VtModel::resize(int columns, int rows, bool pullsScrollback) {
       --row_;
     }
   }
-  while (pullsScrollback && static_cast<int>(lines.size()) < rows && !scrollback_.empty()) {
+  while (way != Rows::blankRowsAdded && static_cast<int>(lines.size()) < rows &&
+         !scrollback_.empty()) {
     lines.insert(lines.begin(), scrollback_.back());
     scrollback_.pop_back();
     ++row_;

@@ -44,14 +44,18 @@ class VtModel {
   // cut.
   static std::string text(const std::vector<VtCell>& row);
   std::vector<VtCell> row(int row) const;
-  // A new size, as a window resized by hand. The height changes as tmux,
-  // xterm and kitty were seen to change it: a shorter screen drops the rows
-  // below the cursor, then pushes its top rows into the scrollback; a taller
-  // one pulls rows back from the scrollback into its top (unless
-  // `pullsScrollback` is false, as in kitty), then adds blank rows at the
-  // bottom. The columns both widths share stay, those gained show "?"
-  // (anything may be there).
-  void resize(int columns, int rows, bool pullsScrollback = true);
+  // How a terminal's rows move when its height changes, as real ones were
+  // seen to move them. tmux and xterm: a shorter screen drops the rows below
+  // the cursor, then pushes its top rows into the scrollback; a taller one
+  // pulls rows back from the scrollback into its top, then adds blank rows
+  // at the bottom. kitty: the same, but a taller one only adds blank rows.
+  // rxvt-unicode and screen: a shorter screen pushes its top rows into the
+  // scrollback, keeping the rows below the cursor; a taller one as tmux.
+  enum class Rows { likeTmux, blankRowsAdded, bottomKept };
+  // A new size, as a window resized by hand, the rows moved the given way.
+  // The columns both widths share stay, those gained show "?" (anything may
+  // be there).
+  void resize(int columns, int rows, Rows way = Rows::likeTmux);
   const std::vector<std::string>& errors() const { return errors_; }
   // How many times the bell (BEL) rang; it changes nothing shown.
   int bells() const { return bells_; }

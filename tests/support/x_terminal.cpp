@@ -41,6 +41,26 @@ const char kKittyConfig[] =
     "linux_display_server x11\n"
     "clear_all_shortcuts yes\n";
 
+// rxvt-unicode's history, written by a perl extension of its own when the
+// key bound to it is pressed: every row of the scrollback and the screen,
+// trailing blanks cut, into the file BC_DUMP names.
+const char kUrxvtDump[] = R"(#! perl
+sub on_user_command {
+  my ($self, $cmd) = @_;
+  return () unless $cmd eq "bcdump";
+  my $file = $self->env->{BC_DUMP};
+  open my $out, '>:utf8', "$file.part" or return ();
+  for my $row ($self->top_row .. $self->nrow - 1) {
+    my $text = $self->ROW_t($row);
+    $text =~ s/ +$//;
+    print $out "$text\n";
+  }
+  close $out;
+  rename "$file.part", $file;
+  ()
+}
+)";
+
 std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
@@ -233,9 +253,37 @@ bool XTerminal::startSt() {
 // byte it passes on to the terminal, and passes the keys and the size
 // through unchanged.
 bool XTerminal::startUrxvt() {
-  return startEmulator({"urxvt", "-name", kClass, "-geometry", "80x25+0+0", "-fn",
-                        "xft:DejaVu Sans Mono:size=12", "-sl", "2000", "-e", "script", "-q", "-f",
-                        path("received"), "-c", "sh"});
+  std::filesystem::create_directory(path("perl"));
+  std::ofstream(path("perl/bcdump")) << kUrxvtDump;
+  ChildOptions options;
+  options.environment = displayEnvironment();
+  options.environment.push_back("BC_DUMP=" + path("printed"));
+  options.directory = dir_;
+  options.log = path("terminal.log");
+  terminal_ = startChild({"urxvt",
+                          "-name",
+                          kClass,
+                          "-geometry",
+                          "80x25+0+0",
+                          "-fn",
+                          "xft:DejaVu Sans Mono:size=12",
+                          "-sl",
+                          "2000",
+                          "-perl-lib",
+                          path("perl"),
+                          "-pe",
+                          "bcdump",
+                          "-keysym.F20",
+                          "perl:bcdump",
+                          "-e",
+                          "script",
+                          "-q",
+                          "-f",
+                          path("received"),
+                          "-c",
+                          "sh"},
+                         options);
+  return terminal_ > 0;
 }
 
 // mlterm keeps no log either: `script` again.
@@ -269,6 +317,11 @@ void XTerminal::findWindow(const std::string& windowClass) {
       const int height = std::stoi(line.substr(7));
       cellHeight_ = height / 25;
       extraHeight_ = height - 25 * cellHeight_;
+    }
+    if (line.rfind("WIDTH=", 0) == 0) {
+      const int width = std::stoi(line.substr(6));
+      cellWidth_ = width / 80;
+      extraWidth_ = width - 80 * cellWidth_;
     }
   }
 }
@@ -344,25 +397,14 @@ std::string XTerminal::dump(const std::vector<std::string>& rows) {
 }
 
 // xterm prints its scrollback and screen into a file named by the time, with
-// each row's line attribute and colours, which are taken out.
+// each row's line attribute and colours, which are taken out;
+// rxvt-unicode's extension writes its rows into "printed".
 std::vector<std::string> XTerminal::history() const {
   std::string text;
   if (kind_ == TerminalKind::kitty) {
     text = kittyScreenText(path("kitty.sock"), milliseconds(3000), true).value_or("");
   } else {
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-      if (entry.path().filename().string().rfind("printed", 0) == 0 && entry.is_regular_file())
-        std::filesystem::remove(entry.path());
-    }
-    key({"F20"});
-    const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
-    while (text.empty() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(milliseconds(100));
-      for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("printed", 0) == 0 && entry.is_regular_file()) text = fileText(entry.path());
-      }
-    }
+    text = printedHistory("printed");
     text = std::regex_replace(text, std::regex("\x1b(#[0-9]|\\[[0-9;]*m)|\r"), "");
   }
   std::stringstream lines(text);
@@ -371,17 +413,34 @@ std::vector<std::string> XTerminal::history() const {
   return out;
 }
 
-void XTerminal::resizeRows(int rows) const {
+// Presses the key that prints the history, and waits for the file.
+std::string XTerminal::printedHistory(const std::string& prefix) const {
+  const auto printed = [&](const std::filesystem::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    return name.rfind(prefix, 0) == 0 && !name.ends_with(".part") && entry.is_regular_file();
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    if (printed(entry)) std::filesystem::remove(entry.path());
+  }
+  key({"F20"});
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + milliseconds(5000);
+  while (text.empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(100));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (printed(entry)) text = fileText(entry.path());
+    }
+  }
+  return text;
+}
+
+void XTerminal::resize(int columns, int rows) const {
   if (kind_ == TerminalKind::xterm) {
-    xdotool({"windowsize", "--usehints", window_, "80", std::to_string(rows)});
+    xdotool({"windowsize", "--usehints", window_, std::to_string(columns), std::to_string(rows)});
     return;
   }
-  std::stringstream geometry(xdotool({"getwindowgeometry", "--shell", window_}));
-  std::string width = "0";
-  for (std::string line; std::getline(geometry, line);) {
-    if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
-  }
-  xdotool({"windowsize", window_, width, std::to_string(rows * cellHeight_ + extraHeight_)});
+  xdotool({"windowsize", window_, std::to_string(columns * cellWidth_ + extraWidth_),
+           std::to_string(rows * cellHeight_ + extraHeight_)});
 }
 
 std::string XTerminal::received() const {

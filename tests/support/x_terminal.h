@@ -76,10 +76,12 @@ class XTerminal {
   static std::string dump(const std::vector<std::string>& rows);
 
   // The terminal's scrollback followed by its screen, as UTF-8 rows without
-  // trailing blanks: kitty's text, xterm's own print of both into a file.
+  // trailing blanks: kitty's text (a row it wrapped comes joined), xterm's
+  // own print of both into a file, rxvt-unicode's rows as a perl extension
+  // of its own writes them. st has none.
   std::vector<std::string> history() const;
-  // Gives the window room for `rows` rows of text, 80 columns wide.
-  void resizeRows(int rows) const;
+  // Gives the window room for `columns` x `rows` cells of text.
+  void resize(int columns, int rows) const;
 
   // Every byte the programs in the terminal have written to it so far.
   std::string received() const;
@@ -103,6 +105,7 @@ class XTerminal {
   bool shellAnswers() const;
   std::string pollFile(const std::string& name, std::chrono::milliseconds limit) const;
   std::string xdotool(std::vector<std::string> args) const;
+  std::string printedHistory(const std::string& prefix) const;
   std::vector<std::string> displayEnvironment() const;
 
   TerminalKind kind_;
@@ -111,8 +114,10 @@ class XTerminal {
   pid_t server_ = -1;
   pid_t terminal_ = -1;
   std::string window_;  // the terminal's X window id
-  int cellHeight_ = 0;  // kitty: pixels per row, and the rest of the window's height
+  int cellHeight_ = 0;  // pixels per row, and the rest of the window's height
   int extraHeight_ = 0;
+  int cellWidth_ = 0;  // pixels per column, and the rest of the window's width
+  int extraWidth_ = 0;
 };
 
 // How many times `part` occurs in `text`, without overlaps.

@@ -39,6 +39,7 @@ KeyDecoder::KeyDecoder(const Codeset& codeset) : codeset_(codeset) {}
 
 void KeyDecoder::reset() {
   replies_.clear();
+  positions_.clear();
   state_ = State::ground;
   lastByte_ = {};
   altNext_ = false;
@@ -181,6 +182,8 @@ void KeyDecoder::resolveSequence(bool cutOff, std::vector<KeyEvent>& out) {
   std::copy_n(held_.begin() + static_cast<std::ptrdiff_t>(m.length), restSize, rest.begin());
   state_ = State::ground;
   heldSize_ = 0;
+  if (m.kind == Kind::key && takePosition(std::span(held_.data(), m.length)))
+    m.kind = Kind::nothing;
   if (m.kind == Kind::key) emit(m.event, out);
   if (m.kind == Kind::altPrefix) altNext_ = true;
   if (m.kind == Kind::reply) replies_.push_back(m.reply);
@@ -194,6 +197,16 @@ key_sequences::Match KeyDecoder::cutOffMeaning() const {
   if (heldSize_ == 1) return {Kind::key, 1, esc};
   if (held_[1] == kEsc) return {Kind::key, 1, esc};
   return {Kind::key, heldSize_, kUnknown};
+}
+
+// A position report while one is owed is a reply.
+bool KeyDecoder::takePosition(std::span<const unsigned char> sequence) {
+  if (!positionOwed_) return false;
+  const std::optional<console::Position> at = key_sequences::positionReport(sequence);
+  if (!at) return false;
+  replies_.push_back(TerminalReply::cursorPosition);
+  positions_.push_back(*at);
+  return true;
 }
 
 void KeyDecoder::decideHeld(std::vector<KeyEvent>& out) {

@@ -33,11 +33,15 @@
 // - the terminal's replies to the keyboard protocol's query and to the
 //   device attributes query are no keys: they are counted apart, wherever
 //   they arrive among the keys (takeReplies()).
+// - a cursor position report, `CSI row ; column R` (or with `?` after the
+//   CSI), is a reply only while one is owed (expectPositionReport()): its
+//   plain form is also a modified F3 (xterm's Shift+F3 is `CSI 1 ; 2 R`).
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +49,7 @@
 #include <vector>
 
 #include "console/keys/key_event.h"
+#include "console/position.h"
 #include "platform/streams/codeset.h"
 
 namespace platform {
@@ -57,6 +62,7 @@ struct Match;
 enum class TerminalReply : std::uint8_t {
   keyboardFlags,     // CSI ? flags u: the keyboard protocol is there
   deviceAttributes,  // CSI ? ... c: the primary device attributes, which every terminal sends
+  cursorPosition,    // CSI row ; column R, while a report is owed (takePositions())
 };
 
 class KeyDecoder {
@@ -92,6 +98,11 @@ class KeyDecoder {
   void reset();
   // The replies completed since the last call, in the order they arrived.
   std::vector<TerminalReply> takeReplies() { return std::exchange(replies_, {}); }
+  // Whether a cursor position report is owed: while it is, the report's
+  // form is read as a reply, not as a key.
+  void expectPositionReport(bool owed) { positionOwed_ = owed; }
+  // The positions of the cursorPosition replies, in the order they arrived.
+  std::vector<console::Position> takePositions() { return std::exchange(positions_, {}); }
 
  private:
   enum class State : std::uint8_t {
@@ -115,12 +126,15 @@ class KeyDecoder {
   void resolveSequence(bool cutOff, std::vector<console::KeyEvent>& out);
   key_sequences::Match cutOffMeaning() const;
   bool matchAdded(std::vector<console::KeyEvent>& out);
+  bool takePosition(std::span<const unsigned char> sequence);
   void emit(console::KeyEvent key, std::vector<console::KeyEvent>& out);
   void emitCharacter(char32_t c, std::vector<console::KeyEvent>& out);
 
   Codeset codeset_;
   std::vector<Added> added_;
   std::vector<TerminalReply> replies_;
+  std::vector<console::Position> positions_;
+  bool positionOwed_ = false;
   State state_ = State::ground;
   Clock::time_point lastByte_{};  // when the newest held byte arrived
   bool altNext_ = false;          // an Esc came just before the character being read
@@ -163,6 +177,10 @@ Match match(std::span<const unsigned char> bytes);
 // (Esc O p ... Esc O y and the rest), which are read by the keypad's labels
 // whatever a terminal's description names them.
 bool isKeypadCode(std::string_view bytes);
+
+// The position of a cursor position report, `Esc [ row ; column R` or
+// `Esc [ ? row ; column R`, both numbers given; nothing for another form.
+std::optional<console::Position> positionReport(std::span<const unsigned char> bytes);
 
 }  // namespace key_sequences
 }  // namespace platform

@@ -334,4 +334,27 @@ bool isKeypadCode(std::string_view bytes) {
   return final == 'E' || final == 'M' || final == 'X' || (final >= 'j' && final <= 'y');
 }
 
+std::optional<console::Position> positionReport(std::span<const unsigned char> bytes) {
+  constexpr std::size_t kShortest = 6;  // Esc [ 1 ; 1 R
+  if (bytes.size() < kShortest || bytes[1] != '[' || bytes.back() != 'R') return std::nullopt;
+  auto parameters = bytes.subspan(2, bytes.size() - 3);
+  if (parameters[0] == '?') parameters = parameters.subspan(1);
+  int numbers[2] = {0, 0};
+  int field = 0;
+  bool digits = false;
+  for (const unsigned char b : parameters) {
+    if (isDigit(b)) {
+      numbers[field] = std::min(kMaxParameter, numbers[field] * 10 + (b - '0'));
+      digits = true;
+    } else if (b == ';' && field == 0 && digits) {
+      field = 1;
+      digits = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (field != 1 || !digits) return std::nullopt;
+  return console::Position{numbers[0], numbers[1]};
+}
+
 }  // namespace platform::key_sequences

@@ -40,7 +40,7 @@ bool TtyKeyboard::keyWaiting() {
 void TtyKeyboard::discardTypeahead() {
   // While a reply is owed the queue is read instead of flushed, so that the
   // reply is still taken when it is there.
-  if (session_.owesReply()) {
+  if (owesReply()) {
     dropQueued();
   } else {
     ::tcflush(fd_, TCIFLUSH);
@@ -66,8 +66,11 @@ std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
   if (queued > 0) {
     std::vector<unsigned char> bytes(static_cast<size_t>(queued));
     const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
-    for (ssize_t i = 0; i < n; ++i)
+    for (ssize_t i = 0; i < n; ++i) {
+      decoder_.expectPositionReport(positionReportOwed());
       decoder_.feed(bytes[static_cast<size_t>(i)], Clock::now(), decoded_);
+      handReplies();
+    }
   } else if (readableWithoutBytes()) {
     hangUp();
   }
@@ -102,7 +105,7 @@ bool TtyKeyboard::queuedBy(int count, Waiter::Clock::time_point end) {
 void TtyKeyboard::leaveProtocolForStop(bool foreground) {
   const bool pushed = session_.pushed();
   session_.leaveForStop();
-  if (!foreground || (!pushed && !session_.owesReply())) return;
+  if (!foreground || (!pushed && !owesReply())) return;
   const std::size_t held = keys_.size();
   dropQueued();
   if (pushed) keys_.resize(held);
@@ -117,7 +120,9 @@ void TtyKeyboard::dropQueued() {
 // Waits for one byte, or for the deadline, and decodes.
 void TtyKeyboard::takeNext(Waiter::Deadline end) {
   Waiter::Deadline until = end;
-  if (decoder_.pending()) until = end ? std::min(*end, decoder_.deadline()) : decoder_.deadline();
+  const auto sooner = [&](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
+  if (decoder_.pending()) sooner(decoder_.deadline());
+  if (report_ != nullptr && report_->holds(Clock::now())) sooner(report_->deadline());
   takeWoken(waiter_.wait(fd_, POLLIN, until));
 }
 
@@ -152,10 +157,41 @@ ssize_t TtyKeyboard::takeByte() {
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n != 1) return n;
   decoded_.clear();
+  decoder_.expectPositionReport(positionReportOwed());
   decoder_.feed(byte, Clock::now(), decoded_);
   keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
-  for (const TerminalReply reply : decoder_.takeReplies()) session_.take(reply);
+  handReplies();
   return n;
+}
+
+// Replies come in the order they were asked for; a device attributes reply
+// is the keyboard protocol's while it owes one (it asks first: at start,
+// and at a way out after the position report is read), else the fence of
+// the position report.
+void TtyKeyboard::handReplies() {
+  const std::vector<console::Position> positions = decoder_.takePositions();
+  std::size_t next = 0;
+  for (const TerminalReply reply : decoder_.takeReplies()) {
+    if (reply == TerminalReply::cursorPosition) {
+      if (report_ != nullptr && next < positions.size()) report_->takePosition(positions[next]);
+      ++next;
+    } else if (reply == TerminalReply::deviceAttributes && !session_.owesReply() &&
+               positionReportOwed()) {
+      report_->takeFence();
+    } else {
+      session_.take(reply);
+    }
+  }
+}
+
+// Reads up to the fence of a position report still owed, for at most the
+// time an answer is waited for; keys read meanwhile are held.
+void TtyKeyboard::drainPositionReport() {
+  const Clock::time_point end = Clock::now() + fenceLimit();
+  while (positionReportOwed()) {
+    if (!readableBy(end)) return;
+    if (takeByte() != 1 && errno != EINTR) return;
+  }
 }
 
 void TtyKeyboard::expireHeld() {

@@ -26,6 +26,7 @@
 #include "platform/keys/keyboard_session.h"
 #include "platform/keys/keypad_mode.h"
 #include "platform/streams/codeset.h"
+#include "platform/terminal/resize_report.h"
 #include "platform/terminal/terminal.h"
 #include "platform/waiter.h"
 
@@ -60,8 +61,13 @@ class TtyKeyboard : public console::KeySource {
 
   // The session with the terminal; see KeyboardSession.
   void askForProtocol() { session_.ask(); }
-  // True when a key came right behind the fence's reply (it is held).
-  bool leaveProtocol(bool forGood) { return session_.leave(forGood, *this); }
+  // True when a key came right behind the fence's reply (it is held). A
+  // position report still owed is read first, so that its fence is not
+  // taken for the protocol's.
+  bool leaveProtocol(bool forGood) {
+    drainPositionReport();
+    return session_.leave(forGood, *this);
+  }
   void comeBackToProtocol() { session_.comeBack(); }
   // For a stop: the flags popped with no fence. While the program still
   // holds the terminal's foreground (`foreground`) the bytes already queued
@@ -75,6 +81,17 @@ class TtyKeyboard : public console::KeySource {
   void comeBackToKeypadMode() { session_.comeBackToKeypadMode(); }
 
   static constexpr std::chrono::milliseconds kFenceLimit = KeyboardSession::kFenceLimit;
+  // How long an answer of this terminal is waited for (see KeyboardSession).
+  std::chrono::milliseconds fenceLimit() const { return session_.fenceLimit(); }
+
+  // The cursor position reports asked for after a resize: while `report`
+  // owes one, its form is read as a reply and handed to it with the fence
+  // behind it, and a wait for keys ends when its hold does, so that the
+  // frame it held is drawn. Null for none; it must outlive its use here.
+  void watchPositionReports(ResizeReport* report) { report_ = report; }
+  // Whether the terminal still owes an answer: the keyboard protocol's or a
+  // position report's fence.
+  bool owesReply() const { return session_.owesReply() || positionReportOwed(); }
 
   // For the session, which reads through the keyboard while it waits for a
   // reply. Reads one byte and decodes it, handing the replies it completes
@@ -97,6 +114,9 @@ class TtyKeyboard : public console::KeySource {
   bool midSequence() const { return decoder_.pending(); }
 
  private:
+  bool positionReportOwed() const { return report_ != nullptr && report_->owed(); }
+  void handReplies();
+  void drainPositionReport();
   void readOneByte();
   void expireHeld();
   void dropQueued();
@@ -111,6 +131,7 @@ class TtyKeyboard : public console::KeySource {
   std::vector<console::KeyEvent> decoded_;
   Waiter& waiter_;
   KeyboardSession session_;
+  ResizeReport* report_ = nullptr;
 };
 
 }  // namespace platform

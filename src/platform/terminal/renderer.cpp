@@ -49,10 +49,13 @@
 // scrolled with ind at the bottom row (blanked first, so the row the scroll
 // brings up is blank). The difference follows as usual.
 //
-// The terminal's row r shows the model's row r + offset. A change of the
-// terminal's height moves its rows as resize_history.h says, and the offset
-// follows them, so that the rows the terminal pushed into its history are not
-// drawn again and the rows it pulled back stay where they came. After that
+// The terminal's row r shows the model's row r + offset. A resize moves the
+// terminal's rows as far as its cursor moved (resize_history.h), and the
+// offset follows them, so that the rows the terminal pushed into its history
+// are not drawn again and the rows it pulled back stay where they came. The
+// rows are written with hard line ends (the cursor never wraps from one to
+// the next), so a terminal that reflows its rows to a new width never joins
+// two of them: only a row wider than the new width is split. After that
 // the terminal scrolls (with ind, as above) only as far as it must to show
 // the model's last row, or, in a terminal shorter than the model, the rows
 // down to the cursor and the last written one.
@@ -125,6 +128,7 @@ Renderer::Renderer(const console::Screen& screen, int fd, const Codeset& codeset
 }
 
 bool Renderer::presentFrame() {
+  if (held_) return true;
   const console::ScreenCursor& cursor = screen_.cursor();
   buildFrame(CursorTarget{cursor.at, cursor.visible,
                           cursor.shape == CursorShape::block ? kBlockShape : kUnderlineShape});
@@ -140,9 +144,9 @@ bool Renderer::repaintAll() {
   return presentFrame();
 }
 
-void Renderer::setTerminalSize(int columns, int rows) {
+void Renderer::setTerminalSize(int columns, int rows, std::optional<int> cursorRow) {
   if (columns < 1 || rows < 1) return;
-  if (started_ && rows != terminalRows_) followHeightChange(rows);
+  if (started_ && (rows != terminalRows_ || cursorRow)) followResize(columns, rows, cursorRow);
   terminalColumns_ = columns;
   terminalRows_ = rows;
   shown_.assign(static_cast<size_t>(rows * screen_.width()), Cell{});
@@ -150,15 +154,18 @@ void Renderer::setTerminalSize(int columns, int rows) {
   forgetTerminal();
 }
 
-// The terminal moved its rows for its new height: the offset moves with
-// them, and so does the cursor.
-void Renderer::followHeightChange(int rows) {
-  const int cursorRow = cursor_.known ? cursor_.at.row : cursorRow_;
-  const int moved =
-      rowsMovedUp({terminalRows_, rows, cursorRow, historyRows_, caps_.growthPullsHistory});
+// The terminal moved its rows for its new size: the offset moves with them,
+// and so does the cursor.
+void Renderer::followResize(int columns, int rows, std::optional<int> cursorRow) {
+  const int before = cursor_.known ? cursor_.at.row : cursorRow_;
+  const int moved = cursorRow
+                        ? rowsMovedUp(ReportedResize{terminalColumns_, columns, terminalRows_, rows,
+                                                     before, *cursorRow})
+                        : rowsMovedUp(HeightChange{terminalRows_, rows, before, historyRows_});
   offset_ += moved;
-  historyRows_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(moved));
-  cursorRow_ = std::clamp(cursorRow - moved, 1, rows);
+  const auto count = static_cast<std::uint64_t>(moved < 0 ? -moved : moved);
+  historyRows_ = moved >= 0 ? historyRows_ + count : historyRows_ - std::min(historyRows_, count);
+  cursorRow_ = std::clamp(before - moved, 1, rows);
 }
 
 bool Renderer::finish(int row, int column) {

@@ -51,8 +51,13 @@ class Renderer : public console::Display {
   bool repaintAll();
   // The terminal's new size: the model is drawn into it cut or padded, below
   // the rows the terminal keeps from before, and the next frame repaints
-  // everything.
-  void setTerminalSize(int columns, int rows);
+  // everything. `cursorRow` is the row the terminal reported its cursor on
+  // after the resize; without it the terminal is taken to have moved its
+  // rows as one block, as tmux does (resize_history.h).
+  void setTerminalSize(int columns, int rows, std::optional<int> cursorRow = std::nullopt);
+  // While held, no frame is sent: the terminal is being asked where a resize
+  // left its rows, and a frame drawn meanwhile would move its cursor.
+  void holdFrames(bool held) { held_ = held; }
   // The last frame: the model, then the cursor shown at the console position
   // (row, column) in the terminal's own shape, attributes back to the
   // terminal's defaults. Column width + 1 (a full row) puts the cursor at
@@ -74,7 +79,7 @@ class Renderer : public console::Display {
   void buildFrame(const CursorTarget& target);
   void startOver();
   void forgetTerminal();
-  void followHeightChange(int rows);
+  void followResize(int columns, int rows, std::optional<int> cursorRow);
   void followModel();
   int lowestRowShown() const;
   void scrollTerminalUp(int least, std::uint64_t taken);
@@ -112,6 +117,7 @@ class Renderer : public console::Display {
   std::uint64_t historyRows_ = 0;  // rows this renderer put into the terminal's history
   int cursorRow_ = 1;              // the terminal's cursor row, also while cursor_ is unknown
   bool started_ = false;           // the first frame, which clears, has been built
+  bool held_ = false;              // frames wait for a resize's report
   std::uint64_t scrollsTaken_;     // the model's rowsScrolledOff() at the last frame
   TerminalCursor cursor_;
   std::optional<console::Byte> attribute_;

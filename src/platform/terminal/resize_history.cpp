@@ -10,9 +10,16 @@ int rowsMovedUp(const HeightChange& change) {
     const int cursor = std::clamp(change.cursorRow, 1, change.oldRows);
     return lost - std::min(lost, change.oldRows - cursor);
   }
-  if (!change.growthPullsHistory) return 0;
   const auto gained = static_cast<std::uint64_t>(change.newRows - change.oldRows);
   return -static_cast<int>(std::min(gained, change.historyRows));
+}
+
+int rowsMovedUp(const ReportedResize& resize) {
+  const int moved = resize.cursorRow - resize.reportedRow;
+  if (resize.newRows != resize.oldRows) return moved;
+  if (resize.newColumns < resize.oldColumns) return std::max(moved, 0);
+  if (resize.newColumns > resize.oldColumns) return std::min(moved, 0);
+  return moved;
 }
 
 }  // namespace platform

@@ -207,7 +207,6 @@ TermCaps TermCaps::load(const char* term) {
   caps.entry_ = std::shared_ptr<void>(cur_term, deleteEntry);
   readStrings(caps);
   chooseCursorShape(term, caps);
-  caps.growthPullsHistory = !startsWith(term, "xterm-kitty");
   set_curterm(nullptr);
   return caps;
 }

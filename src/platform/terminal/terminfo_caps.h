@@ -54,9 +54,6 @@ struct TermCaps {
   // does (`u9` is CSI c), so that the terminal answers CSI c; vt52 and vt100
   // ask with Esc Z. Never for the fallback.
   bool asksDeviceAttributes = false;
-  // Whether a taller terminal pulls rows back from its history into the top
-  // of its screen (tmux and xterm do; kitty adds blank rows at the bottom).
-  bool growthPullsHistory = true;
   // Whether the strings came from a terminfo entry rather than the xterm set.
   bool fromTerminfo = false;
 

@@ -325,4 +325,44 @@ TEST(KeyDecoderTest, SingleByteCodesetTypesItsLetters) {
 }
 
 }  // namespace
+// A cursor position report is a reply only while one is owed; otherwise its
+// form is the key it also is (xterm's Shift+F3 is Esc [ 1 ; 2 R), and bytes
+// of another form decode as they do while none is owed.
+TEST(KeyDecoderTest, PositionReportsAreRepliesOnlyWhileOneIsOwed) {
+  using platform::TerminalReply;
+  using Position = console::Position;
+  const struct {
+    const char* name;
+    bool owed;
+    std::string bytes;
+    std::vector<KeyEvent> keys;  // none given: as while no report is owed
+    std::vector<Position> positions;
+  } cases[] = {
+      {"Shift+F3 while none is owed", false, "\x1b[1;2R", {}, {}},
+      {"the same bytes while one is owed", true, "\x1b[1;2R", {}, {{1, 2}}},
+      {"among typed keys", true, "a\x1b[24;3Rb", {ch('a'), ch('b')}, {{24, 3}}},
+      {"the private form", true, "\x1b[?22;80R", {}, {{22, 80}}},
+      {"a count from 0", true, "\x1b[0;0R", {}, {{0, 0}}},
+      {"one number is no report", true, "\x1b[24R", {}, {}},
+      {"an empty row is no report", true, "\x1b[;3R", {}, {}},
+      {"three numbers are no report", true, "\x1b[1;2;3R", {}, {}},
+      {"a report cut short", true, "\x1b[24;", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder(Codeset::utf8());
+    decoder.expectPositionReport(c.owed);
+    std::vector<KeyEvent> keys = c.keys;
+    if (keys.empty() && c.positions.empty()) {
+      KeyDecoder plain(Codeset::utf8());
+      keys = decode(plain, {{c.bytes}});
+      EXPECT_FALSE(keys.empty());
+    }
+    EXPECT_EQ(decode(decoder, {{c.bytes}}), keys);
+    EXPECT_EQ(decoder.takePositions(), c.positions);
+    const std::vector<TerminalReply> replies(c.positions.size(), TerminalReply::cursorPosition);
+    EXPECT_EQ(decoder.takeReplies(), replies);
+  }
+}
+
 }  // namespace platform

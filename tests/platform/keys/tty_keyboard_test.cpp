@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +333,78 @@ TEST_F(KeyboardTest, TheWatcherActsOnPausePrintScreenAndBreakUnderTheProtocol) {
     }
     keyboard.discardTypeahead();
   }
+}
+
+// The report asked after a resize: its answer and fence are read as
+// replies, in the order the terminal answers, the keyboard protocol's first
+// while it owes one; with no report owed the same bytes are a key.
+TEST_F(KeyboardTest, APositionReportIsAReplyOnlyWhileOwedAndInOrder) {
+  const struct {
+    const char* name;
+    bool protocolAsked;
+    bool reportAsked;
+    std::string typed;
+    std::optional<console::Position> taken;
+  } cases[] = {
+      {"the report and its fence", false, true, "\x1b[1;2R\x1b[?1;2cz", console::Position{1, 2}},
+      {"behind the protocol's answer", true, true, "\x1b[?62;c\x1b[5;3R\x1b[?62;cz",
+       console::Position{5, 3}},
+      {"the fence alone", false, true, "\x1b[?1;2cz", std::nullopt},
+      {"no report owed: a key", false, false, "\x1b[1;2Rz", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Terminal terminal(::dup(pty.slave()));
+    TtyKeyboard keys(terminal, waiter, platform::Codeset::utf8());
+    platform::ResizeReport report;
+    keys.watchPositionReports(&report);
+    if (c.protocolAsked) keys.askForProtocol();
+    if (c.reportAsked) report.ask(Clock::now(), milliseconds(1000), {25, 80});
+    pty.output();
+    pty.type(c.typed);
+    const KeyEvent first = keys.readKey();
+    EXPECT_EQ(first == character('z'), c.reportAsked) << "the replies are no keys";
+    if (!c.reportAsked) {
+      EXPECT_EQ(keys.readKey(), character('z'));
+    }
+    EXPECT_FALSE(report.owed());
+    EXPECT_EQ(report.holds(Clock::now()), false);
+    const std::optional<console::Position> taken = report.take();
+    EXPECT_EQ(taken.has_value(), c.taken.has_value());
+    if (taken && c.taken) {
+      EXPECT_EQ(*taken, *c.taken);
+    }
+    EXPECT_EQ(pty.output(), "") << "no push: the terminal has no protocol";
+  }
+}
+
+// The wait for a key ends when the report's hold does, so that the frame it
+// held is presented before the wait goes on.
+TEST_F(KeyboardTest, AWaitForKeysEndsAtTheReportsLimit) {
+  platform::ResizeReport report;
+  keyboard.watchPositionReports(&report);
+  std::vector<Clock::duration> frames;
+  const auto start = Clock::now();
+  waiter.setPresent([&] { frames.push_back(Clock::now() - start); });
+  report.ask(start, milliseconds(100), {25, 80});
+  typeLater("z", milliseconds(500));
+  EXPECT_EQ(keyboard.readKey(), character('z'));
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_GE(frames[1], milliseconds(100));
+  EXPECT_LT(frames[1], milliseconds(400)) << "the wait did not end at the limit";
+}
+
+// A way out reads up to the fence of a report still owed, so that neither
+// the report nor its fence is left for the shell, and keys behind it stay.
+TEST_F(KeyboardTest, LeavingReadsUpToAnOwedReportsFence) {
+  platform::ResizeReport report;
+  keyboard.watchPositionReports(&report);
+  report.ask(Clock::now(), milliseconds(100), {25, 80});
+  typeLater("\x1b[5;3R\x1b[?1;2cz", milliseconds(20));
+  keyboard.leaveProtocol(true);
+  joinTypist();
+  EXPECT_FALSE(report.owed());
+  EXPECT_EQ(queued(), 1);
 }
 
 }  // namespace

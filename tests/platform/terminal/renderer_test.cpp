@@ -23,6 +23,7 @@ using platform::Codeset;
 using platform::Renderer;
 using platform::TermCaps;
 using support::VtModel;
+using Rows = VtModel::Rows;
 
 // A renderer writing into a temporary file, and a terminal model fed with
 // every frame it sends.
@@ -47,11 +48,18 @@ class Harness {
     renderer.finish(row, column);
     return takeBytes();
   }
-  // The terminal resized, moving its rows as the renderer's terminal type
-  // says and the cells it gains showing anything; repaints into it.
+  // How the terminal moves its rows on a resize, and whether it reports
+  // where its cursor went (as a cursor position report tells the renderer).
+  void moveRows(VtModel::Rows way, bool reports) {
+    way_ = way;
+    reports_ = reports;
+  }
+  // The terminal resized, moving its rows as moveRows() says and the cells
+  // it gains showing anything; repaints into it.
   std::string resize(int columns, int rows) {
-    vt_.resize(columns, rows, caps_.growthPullsHistory);
-    renderer.setTerminalSize(columns, rows);
+    vt_.resize(columns, rows, way_);
+    renderer.setTerminalSize(columns, rows,
+                             reports_ ? std::optional<int>(vt_.cursorRow()) : std::nullopt);
     renderer.repaintAll();
     return takeBytes();
   }
@@ -140,6 +148,8 @@ class Harness {
 
  private:
   VtModel vt_;
+  VtModel::Rows way_ = VtModel::Rows::likeTmux;
+  bool reports_ = false;
 };
 
 void write(Screen& screen, int row, int column, std::string_view bytes,
@@ -308,7 +318,8 @@ struct ScrollCase {
   std::function<void(Scene&)> play;
   std::vector<int> scrollback;  // the lines the terminal's scrollback ends with
   int offset = 0;               // the terminal's row r then shows the model's row r + offset
-  bool pullsHistory = true;     // a taller terminal brings rows back from its history
+  VtModel::Rows way = VtModel::Rows::likeTmux;  // how the terminal moves its rows
+  bool reports = false;                         // it reports its cursor's position after a resize
 };
 
 void PrintTo(const ScrollCase& c, std::ostream* out) {
@@ -368,10 +379,16 @@ const ScrollCase kScrollCases[] = {
      },
      lines(1, 14)},
     // Shorter, the terminal pushes line 5 into its history; taller, tmux and
-    // xterm bring two rows back, kitty adds blank rows.
+    // xterm bring two rows back, kitty adds blank rows. Without a report
+    // the renderer takes the terminal to move its rows as tmux does; with
+    // one it follows the terminal's cursor, whichever way it moved them.
     {"a resize in the middle of the scrolls", 20, 8, 0, playResizes, lines(1, 19)},
+    {"a resize in the middle of the scrolls, reported", 20, 8, 0, playResizes, lines(1, 19), 0,
+     Rows::likeTmux, true},
     {"a resize in the middle of the scrolls, blank rows added", 20, 8, 0, playResizes, lines(1, 19),
-     0, false},
+     0, Rows::blankRowsAdded, true},
+    {"a resize in the middle of the scrolls, the bottom kept", 20, 8, 0, playResizes, lines(1, 19),
+     0, Rows::bottomKept, true},
     // The game's screen: 40 lines, then the height changed and back.
     {"shorter and back", 80, 25, 0,
      [](Scene& s) {
@@ -382,7 +399,14 @@ const ScrollCase kScrollCases[] = {
      [](Scene& s) {
        playHeights(s, {22, 25});
      },
-     lines(1, 19), 2, false},
+     lines(1, 19), 2, Rows::blankRowsAdded, true},
+    // rxvt-unicode and screen push the rows above the cursor and keep the
+    // blank one below it, where tmux drops that one first.
+    {"shorter and back, the bottom kept", 80, 25, 0,
+     [](Scene& s) {
+       playHeights(s, {22, 25});
+     },
+     lines(1, 17), 0, Rows::bottomKept, true},
     {"taller and back", 80, 25, 0,
      [](Scene& s) {
        playHeights(s, {30, 25});
@@ -394,7 +418,12 @@ const ScrollCase kScrollCases[] = {
      [](Scene& s) {
        playHeights(s, {30, 25});
      },
-     lines(1, 22), 5, false},
+     lines(1, 22), 5, Rows::blankRowsAdded, true},
+    {"taller, shorter and back, the bottom kept", 80, 25, 0,
+     [](Scene& s) {
+       playHeights(s, {30, 25, 18, 25});
+     },
+     lines(1, 17), 0, Rows::bottomKept, true},
     {"a row at a time down to 2 and back", 80, 25, 0,
      [](Scene& s) {
        std::vector<int> heights;
@@ -403,6 +432,14 @@ const ScrollCase kScrollCases[] = {
        playHeights(s, heights);
      },
      lines(1, 17)},
+    {"a row at a time down to 2 and back, the bottom kept", 80, 25, 0,
+     [](Scene& s) {
+       std::vector<int> heights;
+       for (int rows = 24; rows >= 2; --rows) heights.push_back(rows);
+       for (int rows = 3; rows <= 25; ++rows) heights.push_back(rows);
+       playHeights(s, heights);
+     },
+     lines(1, 17), 0, Rows::bottomKept, true},
     {"a stop and continue between the scrolls", 20, 8, 0,
      [](Scene& s) {
        s.print(10);
@@ -425,9 +462,8 @@ class ScrollTest : public testing::TestWithParam<ScrollCase> {};
 
 TEST_P(ScrollTest, EveryRowThatLeavesTheTopReachesTheScrollbackOnce) {
   const ScrollCase& c = GetParam();
-  TermCaps caps = TermCaps::xterm();
-  caps.growthPullsHistory = c.pullsHistory;
-  Scene scene(c.columns, c.rows, c.width, caps);
+  Scene scene(c.columns, c.rows, c.width, TermCaps::xterm());
+  scene.h.moveRows(c.way, c.reports);
   c.play(scene);
   const VtModel& vt = scene.h.vt();
   std::vector<std::string> got;

@@ -1,0 +1,122 @@
+// Resizes in a tmux pane and in GNU screen running in one, while the game
+// waits at its prompt (support/resized_game.h). tmux moves its rows as one
+// block, and splits rows wider than a narrower width (the limit that
+// support::LongRows names); screen keeps the rows below its cursor when it
+// shrinks, as rxvt-unicode does. Each history is read from the terminal's own dump:
+// tmux's capture-pane, screen's hardcopy (which garbles Cyrillic the same
+// way each time, so the rows are compared with themselves before the
+// resizes). The game takes the place of the pane's shell or is screen's
+// only program; the end of the tmux server ends it.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/process_runner.h"
+#include "support/resized_game.h"
+#include "support/tmux_pane.h"
+#include "support/tools.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+support::HistoryRows linesOf(const std::string& text) {
+  std::stringstream lines(text);
+  support::HistoryRows out;
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    out.push_back(line);
+  }
+  return out;
+}
+
+class ResizeInTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    BC_NEED_TOOL("tmux");
+    pane_.emplace();
+  }
+
+  // Runs `command` in place of the pane's shell and waits for the game's
+  // banner in the history.
+  void start(const std::string& command, const std::function<support::HistoryRows()>& history) {
+    pane_->type("exec " + command);
+    pane_->press("Enter");
+    const auto end = std::chrono::steady_clock::now() + milliseconds(10000);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const std::string& row : history()) {
+        if (row.rfind("*****", 0) == 0) return;
+      }
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    FAIL() << "the game did not start";
+  }
+
+  support::ResizedTerminal terminal(std::function<support::HistoryRows()> history) {
+    return {[this](const std::string& line) {
+              pane_->type(line);
+              pane_->press("Enter");
+            },
+            [this](support::WindowSize size) {
+              pane_->tmux({"resize-window", "-t", "test:main", "-x", std::to_string(size.columns),
+                           "-y", std::to_string(size.rows)});
+            },
+            std::move(history)};
+  }
+
+  support::HistoryRows paneHistory() const {
+    return linesOf(pane_->tmux({"capture-pane", "-p", "-S", "-", "-t", "test:main"}));
+  }
+
+  std::optional<support::TmuxPane> pane_;
+};
+
+TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWhole) {
+  start(support::gameBinary(), [this] { return paneHistory(); });
+  support::playAndResize(terminal([this] { return paneHistory(); }),
+                         support::LongRows::notNarrowed);
+}
+
+// screen's sockets in a folder of the test's own (mode 700, as screen wants).
+// A screen whose terminal goes away ends (autodetach off), and the test
+// ends it itself too.
+TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWholeInScreen) {
+  BC_NEED_TOOL("screen");
+  const std::string sockets = pane_->dir() + "/screens";
+  ASSERT_EQ(::mkdir(sockets.c_str(), 0700), 0);
+  const std::string config = pane_->dir() + "/screenrc";
+  std::ofstream(config) << "defscrollback 1000\nstartup_message off\nautodetach off\n";
+  const std::string copy = pane_->dir() + "/hardcopy";
+  const auto command = [&](const std::vector<std::string>& args) {
+    support::ChildOptions options;
+    options.environment = {"SCREENDIR=" + sockets};
+    std::vector<std::string> all = {"screen", "-S", "bc", "-X"};
+    all.insert(all.end(), args.begin(), args.end());
+    support::runCommand(all, milliseconds(5000), options);
+  };
+  const struct Quit {
+    std::function<void()> quit;
+    ~Quit() { quit(); }
+  } quit{[&] { command({"quit"}); }};
+  const auto history = [&] {
+    std::remove(copy.c_str());
+    command({"hardcopy", "-h", copy});
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + milliseconds(3000);
+    while ((text = support::fileText(copy)).empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return linesOf(text);
+  };
+  start("env SCREENDIR=" + sockets + " screen -S bc -c " + config + " " + support::gameBinary(),
+        history);
+  support::playAndResize(terminal(history), support::LongRows::narrowed);
+}
+
+}  // namespace
