@@ -84,7 +84,12 @@ class Renderer : public console::Display {
   void shiftShownUp();
   void drawRow(int row, std::span<const console::Cell> cells);
   void rewriteRow(int row, std::span<const console::Cell> cells);
-  bool eraseRestOfRow(int row, int column, int lastChanged);
+  bool blanksRestSooner(int row, int column, int lastChanged) const;
+  bool lastCellScrolls(int row) const;
+  void blankToRowEnd(int row, int column);
+  void writeBlanks(int row, int first, int last);
+  void blankLastCell(int row, int column);
+  void wrote(int row, int column);
   void reach(int row, int column);
   void put(int row, int column, console::Cell cell);
   void placeCursor(const CursorTarget& target);

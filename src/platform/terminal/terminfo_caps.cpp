@@ -41,6 +41,9 @@ constexpr CapField kPlainCaps[] = {
     {"cuf1", &TermCaps::right1},
     {"cub1", &TermCaps::left1},
     {"ind", &TermCaps::scrollForward},
+    {"dch1", &TermCaps::deleteChar},
+    {"smir", &TermCaps::insertOn},
+    {"rmir", &TermCaps::insertOff},
     {"sgr0", &TermCaps::resetAttributes},
     {"smkx", &TermCaps::keypadOn},
     {"rmkx", &TermCaps::keypadOff},
@@ -55,6 +58,7 @@ constexpr CapField kParamCaps[] = {
     {"cub", &TermCaps::left},
     {"hpa", &TermCaps::toColumn},
     {"vpa", &TermCaps::toRow},
+    {"ech", &TermCaps::eraseChars},
     {"setaf", &TermCaps::foreground},
     {"setab", &TermCaps::background},
     {"Ss", &TermCaps::cursorShape},
@@ -127,6 +131,7 @@ void readStrings(TermCaps& caps) {
     if (value != nullptr && takesNumbersOnly(value)) caps.*cap.field = value;
   }
   caps.colours = std::max(tigetnum("colors"), 0);
+  caps.wrapsAtLastColumn = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   const char* askDeviceAttributes = lookUp("u9");
   caps.asksDeviceAttributes =
       askDeviceAttributes != nullptr && std::strcmp(askDeviceAttributes, "\x1b[c") == 0;

@@ -26,6 +26,8 @@ struct TermCaps {
   std::string carriageReturn;
   std::string up1, down1, right1, left1;  // one cell; down1 never scrolls here
   std::string scrollForward;              // at the bottom row: the whole screen up one row
+  std::string deleteChar;                 // dch1: the cell at the cursor out, the row's end blank
+  std::string insertOn, insertOff;        // smir, rmir: a written cell pushes the row right
   std::string resetAttributes;            // every attribute off, default colours
   std::string keypadOn;                   // smkx: keypad-transmit mode
   std::string keypadOff;                  // rmkx: back to the normal keypad
@@ -35,6 +37,7 @@ struct TermCaps {
   std::string up, down, right, left;
   std::string toColumn;    // column from 0
   std::string toRow;       // row from 0
+  std::string eraseChars;  // ech: blank n cells from the cursor, which stays
   std::string foreground;  // ANSI colour number
   std::string background;
   int colours = 0;  // how many colours foreground and background know
@@ -57,6 +60,10 @@ struct TermCaps {
   // Whether a taller terminal pulls rows back from its history into the top
   // of its screen (tmux and xterm do; kitty adds blank rows at the bottom).
   bool growthPullsHistory = true;
+  // Whether writing the last column moves the cursor to the next row at once
+  // (am without xenl), so that a cell written at the end of the last row
+  // scrolls the screen.
+  bool wrapsAtLastColumn = false;
   // Whether the strings came from a terminfo entry rather than the xterm set.
   bool fromTerminfo = false;
 

@@ -31,6 +31,9 @@ TEST(TermCaps, EachTerminalGetsItsOwnEntrysStrings) {
   const auto foreground = [](int n) {
     return [=](const TermCaps& c) { return c.expand(c.foreground, n); };
   };
+  const auto wrapping = [](const TermCaps& c) {
+    return std::string(c.wrapsAtLastColumn ? "at once" : "pending");
+  };
   const Case cases[] = {
       // vt52 adds 32 to each coordinate and sends it as a character.
       {"vt52", "cup home", moveTo(0, 0), "\x1bY  "},
@@ -65,6 +68,13 @@ TEST(TermCaps, EachTerminalGetsItsOwnEntrysStrings) {
       {"rxvt", "plain rxvt draws no shapes", shape(4), ""},
       {"screen", "no Ss and not xterm", shape(4), ""},
       {"tmux-256color", "Ss", shape(4), "\x1b[4 q"},
+      // ansi wraps at once after the last column (am without xenl).
+      {"ansi", "ech", [](const TermCaps& c) { return c.expand(c.eraseChars, 5); }, "\x1b[5X"},
+      {"ansi", "dch1", [](const TermCaps& c) { return c.deleteChar; }, "\x1b[P"},
+      {"ansi", "am without xenl", wrapping, "at once"},
+      {"xterm-256color", "am and xenl", wrapping, "pending"},
+      {"xterm-256color", "smir rmir", [](const TermCaps& c) { return c.insertOn + c.insertOff; },
+       "\x1b[4h\x1b[4l"},
       {nullptr, "xterm set: cup", moveTo(23, 79), "\x1b[24;80H"},
       {nullptr, "xterm set: shape", shape(0), "\x1b[0 q"},
       {nullptr, "xterm set: bright", foreground(9), "\x1b[91m"},
