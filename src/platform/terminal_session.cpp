@@ -65,12 +65,14 @@ void TerminalSession::beforeWait() {
   takeResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
+  takeCursorStyle();
   if (!renderer_->presentFrame()) hangUp();
 }
 
 void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
   takeResize();
+  takeCursorStyle();
   if (!renderer_->finish(row, column)) hangUp();
   finished_ = true;
 }
@@ -111,18 +113,30 @@ void TerminalSession::resume() {
   if (!renderer_->repaintAll()) hangUp();
 }
 
-// Runs before the settings come back, so the sequence goes out raw.
+// Runs before the settings come back, so the sequence goes out raw; the
+// keyboard's undo, pushed later, has read the answers still owed by then.
 void TerminalSession::pushExitSequence() {
-  terminal_->pushUndo([this, exit = renderer_->exitSequence()] {
-    if (!finished_) writeAll(terminal_->fd(), exit);
+  terminal_->pushUndo([this] {
+    takeCursorStyle();
+    if (!finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
   });
+}
+
+// The cursor style the terminal reported, once the keyboard has read it, is
+// what the way out puts back, the crash restore's included.
+void TerminalSession::takeCursorStyle() {
+  const std::optional<int> style = keyboard_ ? keyboard_->cursorStyle() : std::nullopt;
+  if (!style || style == styleTaken_) return;
+  styleTaken_ = style;
+  renderer_->useTerminalStyle(*style);
+  terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
 }
 
 // The keyboard protocol's query goes out with the first frame; from then on
 // every restore leaves the protocol: pop, fence and the replies dropped,
 // while the terminal is still raw so that nothing of them is echoed.
 void TerminalSession::askForProtocol() {
-  keyboard_->askForProtocol();
+  keyboard_->askForProtocol(caps_.shapesByDecscusr());
   asked_ = true;
   pushProtocolUndo();
 }

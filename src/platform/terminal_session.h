@@ -90,6 +90,7 @@ class TerminalSession {
  private:
   void takeResize();
   void pushExitSequence();
+  void takeCursorStyle();
   void askForProtocol();
   void pushProtocolUndo();
   void enterKeypadMode();
@@ -106,12 +107,13 @@ class TerminalSession {
   std::unique_ptr<TtyKeyboard> keyboard_;
   bool finished_ = false;  // the last frame is out: nothing more is drawn
   bool suspended_ = false;
-  bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame
-  bool asked_ = false;       // the query has gone out
-  bool keypadDue_ = false;   // the keypad mode waits for the first frame
-  bool keypadSent_ = false;  // smkx has gone out at least once
-  bool stopping_ = false;    // the restore under way is for a stop
-  bool resized_ = false;     // a resize not yet drawn
+  bool queryDue_ = false;          // the keyboard protocol's query waits for the first frame
+  bool asked_ = false;             // the query has gone out
+  bool keypadDue_ = false;         // the keypad mode waits for the first frame
+  bool keypadSent_ = false;        // smkx has gone out at least once
+  bool stopping_ = false;          // the restore under way is for a stop
+  bool resized_ = false;           // a resize not yet drawn
+  std::optional<int> styleTaken_;  // the terminal's cursor style, handed to the renderer
 };
 
 }  // namespace platform

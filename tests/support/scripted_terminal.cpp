@@ -23,8 +23,9 @@ constexpr std::string_view kFlagsQuery = "\x1b[?u";
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 constexpr std::string_view kPush = "\x1b[>31u";
 constexpr std::string_view kPop = "\x1b[<u";
+constexpr std::string_view kStyleQuery = "\x1bP$q q\x1b\\";
 
-constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop};
+constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop, kStyleQuery};
 
 // What kitty 0.26 and xterm 379 answer to CSI c.
 constexpr const char* kKittyAttributes = "\x1b[?62;c";
@@ -156,6 +157,9 @@ void ScriptedTerminal::scan() {
           const char* attributes = answers_ == Answers::kitty ? kKittyAttributes : kXtermAttributes;
           answer(attributes);
           if (twice_) answer(attributes);
+        } else if (token == kStyleQuery) {
+          ++styleRequests_;
+          if (!styleAnswer_.empty()) answer(styleAnswer_);
         } else if (token == kPush) {
           events_.push_back("push");
           if (answers_ == Answers::kitty) ++depth_;

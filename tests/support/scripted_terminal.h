@@ -48,10 +48,15 @@ class ScriptedTerminal {
   void delayAnswers(Ms delay) { delay_ = delay; }
   // Sends every answer to the device attributes twice from now on.
   void answerAttributesTwice() { twice_ = true; }
+  // Answers the request for the cursor's style (DECRQSS) with `reply`, as
+  // xterm and mlterm do; by default it goes unanswered, as in rxvt-unicode.
+  void answerCursorStyle(std::string reply) { styleAnswer_ = std::move(reply); }
 
   // What the game asked and sent, in order: "?u" (the flags query), "c"
-  // (device attributes), "push", "pop".
+  // (device attributes), "push", "pop"; and how often the cursor's style
+  // was asked for.
   const std::vector<std::string>& events() const { return events_; }
+  int styleRequests() const { return styleRequests_; }
   bool pushed() const { return depth_ > 0; }
   const std::string& output() const { return output_; }
 
@@ -108,6 +113,8 @@ class ScriptedTerminal {
   int depth_ = 0;  // flags pushed and not popped
   Ms delay_{0};
   bool twice_ = false;  // the device attributes answered twice
+  std::string styleAnswer_;
+  int styleRequests_ = 0;
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
 };
 

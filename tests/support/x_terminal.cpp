@@ -74,6 +74,9 @@ std::string XTerminal::missing(TerminalKind kind) {
     case TerminalKind::urxvt:
       needed.insert(needed.end(), {"urxvt", "script"});
       break;
+    case TerminalKind::mlterm:
+      needed.insert(needed.end(), {"mlterm", "script"});
+      break;
   }
   return missingCommands(needed);
 }
@@ -172,6 +175,8 @@ bool XTerminal::startTerminal() {
       return startSt();
     case TerminalKind::urxvt:
       return startUrxvt();
+    case TerminalKind::mlterm:
+      return startMlterm();
   }
   return false;
 }
@@ -226,6 +231,12 @@ bool XTerminal::startUrxvt() {
   return startEmulator({"urxvt", "-name", kClass, "-geometry", "80x25+0+0", "-fn",
                         "xft:DejaVu Sans Mono:size=12", "-sl", "2000", "-e", "script", "-q", "-f",
                         path("received"), "-c", "sh"});
+}
+
+bool XTerminal::startMlterm() {
+  return startEmulator({"mlterm", "-g", "80x25+0+0", "--type=xft", "-w", "12", "-N", kClass,
+                        "--name", kClass, "-e", "script", "-q", "-f", path("received"), "-c",
+                        "sh"});
 }
 
 // kitty first maps a short-lived window: only a visible one is taken. With

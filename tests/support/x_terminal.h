@@ -1,12 +1,12 @@
 #pragma once
-// A real terminal emulator for tests: kitty, xterm, st or rxvt-unicode,
+// A real terminal emulator for tests: kitty, xterm, st, rxvt-unicode or mlterm,
 // 80 x 25, on an X server of its own (Xvfb), running `sh` with the prompt
 // "$ " in the test's own folder, typed into with xdotool. kitty's screen is
 // read back as text through its remote control; the others have no such
 // road, so their tests read what the shell writes into files. All keep every
 // byte the programs in them write, for the tests to look for escape
-// sequences: xterm and st in logs of their own, rxvt-unicode, which has none,
-// through `script` between it and the shell. The X
+// sequences: xterm and st in logs of their own, rxvt-unicode and mlterm,
+// which have none, through `script` between them and the shell. The X
 // server, the terminal, every session started in it and the folder all go
 // with the object, on every path out of the test.
 
@@ -19,7 +19,7 @@
 
 namespace support {
 
-enum class TerminalKind { kitty, xterm, st, urxvt };
+enum class TerminalKind { kitty, xterm, st, urxvt, mlterm };
 
 // Whether a test in a real terminal runs here. It is skipped in a sanitized
 // build, and when a program it needs is missing (the reason then names each
@@ -96,6 +96,7 @@ class XTerminal {
   bool startXterm();
   bool startSt();
   bool startUrxvt();
+  bool startMlterm();
   void findWindow(const std::string& windowClass);
   bool shellAnswers() const;
   std::string pollFile(const std::string& name, std::chrono::milliseconds limit) const;

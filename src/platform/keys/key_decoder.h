@@ -25,12 +25,16 @@
 //   form (modified_keys.cpp).
 // - the terminal's replies to the keyboard protocol's query and to the
 //   device attributes query are no keys: they are counted apart, wherever
-//   they arrive among the keys (takeReplies()).
+//   they arrive among the keys (takeReplies()); so is the cursor style's
+//   report (cursor_style_answer.h), whose style is kept (cursorStyle()).
+//   Esc P opens such a report: it waits for the byte after it, and Esc P
+//   followed by anything else is Alt with P as before.
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +50,7 @@ namespace platform {
 enum class TerminalReply : std::uint8_t {
   keyboardFlags,     // CSI ? flags u: the keyboard protocol is there
   deviceAttributes,  // CSI ? ... c: the primary device attributes, which every terminal sends
+  cursorStyle,       // DCS 1 $ r Ps SP q ST: the cursor's style, or DCS 0 $ r ST: none reported
 };
 
 class KeyDecoder {
@@ -80,6 +85,9 @@ class KeyDecoder {
   void reset();
   // The replies completed since the last call, in the order they arrived.
   std::vector<TerminalReply> takeReplies() { return std::exchange(replies_, {}); }
+  // The DECSCUSR style of the terminal's last report of its cursor style;
+  // nothing before one that gave a style.
+  std::optional<int> cursorStyle() const { return cursorStyle_; }
 
  private:
   enum class State : std::uint8_t {
@@ -108,6 +116,7 @@ class KeyDecoder {
   Codeset codeset_;
   std::vector<Added> added_;
   std::vector<TerminalReply> replies_;
+  std::optional<int> cursorStyle_;
   State state_ = State::ground;
   Clock::time_point lastByte_{};  // when the newest held byte arrived
   bool altNext_ = false;          // an Esc came just before the character being read
@@ -140,6 +149,7 @@ struct Match {
   std::size_t length = 0;
   console::KeyEvent event;
   TerminalReply reply = TerminalReply::deviceAttributes;
+  std::optional<int> style = std::nullopt;  // of a cursorStyle reply that reported one
 };
 
 // `bytes` starts with Esc. A byte that cannot go on the sequence ends it as

@@ -40,8 +40,9 @@
 // Then the cells' characters, in the terminal's codeset.
 //
 // Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin,
-// rxvt-unicode, mlterm and st, and the shape put back with the entry's Se
-// where it has one, else ESC [ 0 SP q. On the Linux console the cursor size
+// rxvt-unicode, mlterm and st. The shape put back is the style the terminal
+// reported at start, else the entry's Se, else ESC [ 2 SP q in rxvt-unicode
+// and mlterm (the steady block they start with), else ESC [ 0 SP q. On the Linux console the cursor size
 // ESC [ ? 2 c (underline) or ESC [ ? 4 c (half block) is sent after cnorm,
 // which puts the console's own size back.
 //
@@ -494,6 +495,9 @@ void Renderer::placeCursor(const CursorTarget& target) {
 // The sequence that gives the cursor `shape`; nothing where the terminal
 // cannot change it.
 std::string Renderer::shapeSequence(int shape) const {
+  if (shape == kTerminalShape && terminalStyle_ && caps_.shapesByDecscusr()) {
+    return caps_.expand(caps_.cursorShape, *terminalStyle_);
+  }
   if (shape == kTerminalShape && !caps_.cursorShapeReset.empty()) return caps_.cursorShapeReset;
   if (!caps_.cursorShape.empty()) return caps_.expand(caps_.cursorShape, shape);
   if (caps_.cursorSize.empty()) return {};

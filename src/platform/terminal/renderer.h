@@ -62,6 +62,9 @@ class Renderer : public console::Display {
   // Shows the cursor in the terminal's own shape and resets the attributes,
   // without moving anything: for leaving the program on any other road.
   std::string exitSequence() const;
+  // The DECSCUSR style the terminal reported at start: the shape put back
+  // from now on.
+  void useTerminalStyle(int style) { terminalStyle_ = style; }
 
  private:
   using TerminalCursor = KnownCursor;
@@ -122,6 +125,7 @@ class Renderer : public console::Display {
   std::optional<console::Byte> attribute_;
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorShape_;
+  std::optional<int> terminalStyle_;  // as the terminal reported it
   std::string frame_;
   int bells_ = 0;  // rings not yet sent
   Waiter& waiter_;

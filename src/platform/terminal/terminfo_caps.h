@@ -44,9 +44,10 @@ struct TermCaps {
   // The DECSCUSR-style shape string with one parameter (4 underline, 2 block,
   // 0 the terminal's own), or empty when the terminal has none.
   std::string cursorShape;
-  // Where the shape string was chosen by the terminal's name, the entry's Se,
-  // or DECSCUSR 0 when it has none: what puts the terminal's own shape back.
-  // Empty elsewhere, where the shape string with 0 does.
+  // What puts the terminal's own shape back when it has not reported its
+  // style: the entry's Se, or the shape the terminal starts with where that
+  // is not DECSCUSR 0 (a steady block in rxvt-unicode and mlterm). Empty
+  // elsewhere, where the shape string with 0 does.
   std::string cursorShapeReset;
   // The Linux console's own cursor size string (2 underline, 4 half block),
   // which showCursor resets to the console's default; empty elsewhere.
@@ -70,6 +71,9 @@ struct TermCaps {
   // Whether the terminal can put the cursor anywhere: without that it cannot
   // show the game's screen.
   bool canAddressCursor() const { return !moveTo.empty(); }
+  // Whether the shape string is DECSCUSR, whose style the terminal can be
+  // asked for.
+  bool shapesByDecscusr() const;
   // A string with parameters filled in by terminfo's own expansion, padding
   // taken out; empty when `capability` is.
   std::string expand(const std::string& capability, int first, int second = 0) const;

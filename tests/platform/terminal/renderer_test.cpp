@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -652,6 +653,37 @@ TEST(Renderer, FinishLeavesTheCursorBelowTheLastLinesInTheTerminalsShape) {
     EXPECT_TRUE(h.vt().cursorVisible());
     EXPECT_EQ(h.vt().cursorShape(), 0);
     EXPECT_EQ(h.vt().attribute(), console::kDefaultAttribute);
+  }
+}
+
+// The shape put back at the end, by the last frame and by every other way
+// out: the style the terminal reported, else the entry's Se, else DECSCUSR 0.
+TEST(Renderer, PutsBackTheCursorStyleTheTerminalReported) {
+  struct Case {
+    const char* name;
+    std::string reset;  // as the entry's Se gives it
+    std::optional<int> reported;
+    int expected;
+  };
+  const Case cases[] = {
+      {"nothing known", "", std::nullopt, 0},
+      {"the entry's Se", "\x1b[2 q", std::nullopt, 2},
+      {"reported, no Se", "", 1, 1},
+      {"reported, over the entry's Se", "\x1b[2 q", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TermCaps caps = TermCaps::xterm();
+    caps.cursorShapeReset = c.reset;
+    Harness h(20, 8, Codeset::utf8(), caps);
+    showCursor(h.screen, 3, 7, CursorShape::block);
+    h.present();
+    if (c.reported) h.renderer.useTerminalStyle(*c.reported);
+    h.finish(4, 1);
+    EXPECT_EQ(h.vt().cursorShape(), c.expected);
+    const std::string shape = "\x1b[" + std::to_string(c.expected) + " q";
+    EXPECT_NE(h.renderer.exitSequence().find(shape), std::string::npos)
+        << testing::PrintToString(h.renderer.exitSequence());
   }
 }
 
