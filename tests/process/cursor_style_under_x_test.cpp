@@ -69,22 +69,22 @@ class CursorStyleUnderX : public support::GameUnderX<kKind> {
   }
 };
 
-class XtermCursorStyle : public CursorStyleUnderX<support::TerminalKind::xterm> {};
-class MltermCursorStyle : public CursorStyleUnderX<support::TerminalKind::mlterm> {};
-class UrxvtCursorStyle : public CursorStyleUnderX<support::TerminalKind::urxvt> {};
+class XtermCursorStyleUnderX : public CursorStyleUnderX<support::TerminalKind::xterm> {};
+class MltermCursorStyleUnderX : public CursorStyleUnderX<support::TerminalKind::mlterm> {};
+class UrxvtCursorStyleUnderX : public CursorStyleUnderX<support::TerminalKind::urxvt> {};
 
 // A blinking underline, which no entry's Se gives.
 constexpr int kPlayersStyle = 3;
 const std::string kReport = "\x1bP1$r3 q\x1b\\";
 
-TEST_F(XtermCursorStyle, ThePlayersStyleIsBackAfterTheGame) {
+TEST_F(XtermCursorStyleUnderX, ThePlayersStyleIsBackAfterTheGame) {
   const std::string end = playBetweenTwoReports(kPlayersStyle);
   ASSERT_EQ(report("style-before"), kReport) << "xterm reports the style it was given";
   EXPECT_EQ(report("style-after"), kReport);
   EXPECT_NE(end.find("\x1b[3 q"), std::string::npos) << testing::PrintToString(end);
 }
 
-TEST_F(MltermCursorStyle, ThePlayersStyleIsBackAfterTheGame) {
+TEST_F(MltermCursorStyleUnderX, ThePlayersStyleIsBackAfterTheGame) {
   const std::string end = playBetweenTwoReports(kPlayersStyle);
   ASSERT_EQ(report("style-before"), kReport) << "mlterm reports the style it was given";
   EXPECT_EQ(report("style-after"), kReport);
@@ -93,7 +93,7 @@ TEST_F(MltermCursorStyle, ThePlayersStyleIsBackAfterTheGame) {
 
 // rxvt-unicode answers no DECRQSS: the game ends with its steady block,
 // never with DECSCUSR 0, which blinks there.
-TEST_F(UrxvtCursorStyle, TheSteadyBlockItStartsWithIsBackAfterTheGame) {
+TEST_F(UrxvtCursorStyleUnderX, TheSteadyBlockItStartsWithIsBackAfterTheGame) {
   const std::string end = playBetweenTwoReports(std::nullopt);
   EXPECT_EQ(report("style-before"), "") << "rxvt-unicode reports no style";
   EXPECT_NE(end.find("\x1b[2 q"), std::string::npos) << testing::PrintToString(end);
