@@ -114,22 +114,24 @@ void TerminalSession::resume() {
 }
 
 // Runs before the settings come back, so the sequence goes out raw; the
-// keyboard's undo, pushed later, has read the answers still owed by then.
+// keyboard's undo, pushed later, has read the answers still owed by then. A
+// cursor style reported after the last frame is put back here.
 void TerminalSession::pushExitSequence() {
   terminal_->pushUndo([this] {
-    takeCursorStyle();
-    if (!finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
+    if (takeCursorStyle() || !finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
   });
 }
 
 // The cursor style the terminal reported, once the keyboard has read it, is
-// what the way out puts back, the crash restore's included.
-void TerminalSession::takeCursorStyle() {
+// what the way out puts back, the crash restore's included. True when it is
+// new.
+bool TerminalSession::takeCursorStyle() {
   const std::optional<int> style = keyboard_ ? keyboard_->cursorStyle() : std::nullopt;
-  if (!style || style == styleTaken_) return;
+  if (!style || style == styleTaken_) return false;
   styleTaken_ = style;
   renderer_->useTerminalStyle(*style);
   terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
+  return true;
 }
 
 // The keyboard protocol's query goes out with the first frame; from then on

@@ -90,7 +90,7 @@ class TerminalSession {
  private:
   void takeResize();
   void pushExitSequence();
-  void takeCursorStyle();
+  bool takeCursorStyle();
   void askForProtocol();
   void pushProtocolUndo();
   void enterKeypadMode();

@@ -5,10 +5,13 @@
 // shapes the game does not set is not asked.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/scripted_terminal.h"
+#include "support/tmux_pane.h"
 #include "support/tools.h"
 
 namespace {
@@ -66,6 +69,62 @@ TEST(CursorShapeGame, ShapesInPlayAndThePlayersStyleBackAtTheEnd) {
     EXPECT_EQ(out.find(" q", back + entry.putBack.size()), std::string::npos)
         << "no other shape after it";
   }
+}
+
+// A stop under a job-control shell puts the reported style back and leaves
+// the shell nothing to read; at fg the game comes back and puts it back
+// again at its end.
+TEST(CursorShapeGame, AStopPutsTheReportedStyleBackAndLeavesTheShellNothing) {
+  const std::string kReported = "\x1b[3 q";
+  char dir[] = "/tmp/bc-shell-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  {
+    ScriptedTerminal t(Answers::xterm);
+    t.answerCursorStyle("\x1bP1$r3 q\x1b\\");
+    t.startUnderShell(false, folder);
+    ASSERT_TRUE(seen(t, kUnderline, 0));
+    t.runFor(ScriptedTerminal::Ms(300));
+    ASSERT_TRUE(t.runUntilAllRead());
+    const std::string job = support::fileText(folder + "/job");
+    ASSERT_FALSE(job.empty());
+    const size_t before = t.output().size();
+    ASSERT_EQ(::kill(-std::stoi(job), SIGTSTP), 0);
+    ASSERT_TRUE(seen(t, kReported, before)) << "at the stop";
+    // The shell reads for 1.5 s, then continues the job.
+    ASSERT_TRUE(seen(t, kUnderline, t.output().find(kReported, before))) << "back at the prompt";
+    EXPECT_EQ(support::fileText(folder + "/shell-read"), "") << "the shell read something";
+    t.type("0\r");
+    ASSERT_TRUE(seen(t, "Вы сдаётесь", before));
+    t.runFor(ScriptedTerminal::Ms(300));
+    t.type("q");
+    EXPECT_EQ(t.waitForExit(), 0);
+    EXPECT_NE(t.output().find(kReported, t.output().rfind("Вы сдаётесь")), std::string::npos)
+        << "at the end";
+    EXPECT_EQ(t.queuedForTheShell(), "q");
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// A report that comes after the last frame (a slow link; the give-up is
+// typed before it arrives) is read before the final wait, ends nothing, and
+// its style is put back on the way out; the shell gets only its key.
+TEST(CursorShapeGame, AReportThatComesAfterTheLastFrameIsNoKey) {
+  ScriptedTerminal t(Answers::xterm);
+  t.answerCursorStyle("\x1bP1$r3 q\x1b\\");
+  t.delayAnswers(ScriptedTerminal::Ms(200));
+  t.start("xterm-256color");
+  ASSERT_TRUE(seen(t, kRules, 0));
+  t.type("0\r");
+  ASSERT_TRUE(seen(t, "Вы сдаётесь", 0));
+  const size_t end = t.output().find("Вы сдаётесь");
+  EXPECT_EQ(t.output().find("\x1b[3 q", end), std::string::npos) << "before the report";
+  t.runFor(ScriptedTerminal::Ms(600));  // past the report
+  EXPECT_TRUE(t.running()) << "the report ended the final wait";
+  t.type("q");
+  EXPECT_EQ(t.waitForExit(), 0);
+  EXPECT_NE(t.output().find("\x1b[3 q", end), std::string::npos) << "the reported style";
+  EXPECT_EQ(t.queuedForTheShell(), "q");
 }
 
 TEST(CursorShapeGame, ATerminalWithoutShapesIsNotAskedForItsStyle) {
