@@ -67,6 +67,7 @@ void TerminalSession::beforeWait() {
   if (holdForResize()) return;
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
+  takeCursorStyle();
   if (!renderer_->presentFrame()) hangUp();
   framed_ = true;
 }
@@ -74,6 +75,7 @@ void TerminalSession::beforeWait() {
 void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
   takeResize();
+  takeCursorStyle();
   if (!renderer_->finish(row, column)) hangUp();
   finished_ = true;
 }
@@ -114,18 +116,32 @@ void TerminalSession::resume() {
   if (!renderer_->repaintAll()) hangUp();
 }
 
-// Runs before the settings come back, so the sequence goes out raw.
+// Runs before the settings come back, so the sequence goes out raw; the
+// keyboard's undo, pushed later, has read the answers still owed by then. A
+// cursor style reported after the last frame is put back here.
 void TerminalSession::pushExitSequence() {
-  terminal_->pushUndo([this, exit = renderer_->exitSequence()] {
-    if (!finished_) writeAll(terminal_->fd(), exit);
+  terminal_->pushUndo([this] {
+    if (takeCursorStyle() || !finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
   });
+}
+
+// The cursor style the terminal reported, once the keyboard has read it, is
+// what the way out puts back, the crash restore's included. True when it is
+// new.
+bool TerminalSession::takeCursorStyle() {
+  const std::optional<int> style = keyboard_ ? keyboard_->cursorStyle() : std::nullopt;
+  if (!style || style == styleTaken_) return false;
+  styleTaken_ = style;
+  renderer_->useTerminalStyle(*style);
+  terminal_->setExitSequence(renderer_->exitSequence() + caps_.keypadOff);
+  return true;
 }
 
 // The keyboard protocol's query goes out with the first frame; from then on
 // every restore leaves the protocol: pop, fence and the replies dropped,
 // while the terminal is still raw so that nothing of them is echoed.
 void TerminalSession::askForProtocol() {
-  keyboard_->askForProtocol();
+  keyboard_->askForProtocol(caps_.shapesByDecscusr());
   asked_ = true;
   pushProtocolUndo();
 }

@@ -101,6 +101,7 @@ class TerminalSession {
   void followResize();
   void takeResize();
   void pushExitSequence();
+  bool takeCursorStyle();
   void askForProtocol();
   void pushProtocolUndo();
   void enterKeypadMode();
@@ -127,6 +128,7 @@ class TerminalSession {
   bool framed_ = false;                  // the first frame is out
   std::optional<TerminalSize> newSize_;  // taken, not yet drawn into
   ResizeReport report_;                  // where the terminal's cursor went
+  std::optional<int> styleTaken_;        // the terminal's cursor style, handed to the renderer
 };
 
 }  // namespace platform

@@ -369,6 +369,40 @@ TEST(LineEditor, LongLineScrollsTheWindowAndEditsStayInStep) {
   EXPECT_EQ(rig.row(4), "last");
 }
 
+// An insert whose redraw ends in the last cell of a row: the blank after it
+// starts the next row, which at the window's bottom scrolls the window
+// before the cursor goes back into the line.
+TEST(LineEditor, RedrawEndingInTheLastColumnStartsTheNextRow) {
+  struct Case {
+    const char* name;
+    int width, rows, promptRow;
+    std::size_t typed;  // ones before Home, Insert, "2"
+    int promptRowAfter;
+  };
+  const Case cases[] = {
+      {"three rows ending on the window's bottom", 40, 10, 7, 117, 6},
+      {"one row ending on the window's bottom", 80, 25, 24, 77, 23},
+      {"ending above the window's bottom", 40, 10, 1, 117, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(c.width, c.rows, c.promptRow);
+    rig.machine.screen.writeRun(c.rows, 1, "last", 7);
+    rig.type({std::string(c.typed, '1'), Key::home, Key::insert, "2"});
+    rig.runToWait();
+    const std::string line = "2" + std::string(c.typed, '1');
+    const int lastRow = c.promptRowAfter + static_cast<int>((line.size() + 2) / c.width) - 1;
+    EXPECT_EQ(rig.row(c.promptRowAfter), "? 2" + std::string(c.width - 3, '1'));
+    EXPECT_EQ(rig.row(lastRow).size(), static_cast<std::size_t>(c.width));
+    EXPECT_EQ(rig.row(lastRow + 1), "");
+    EXPECT_EQ(rig.row(c.rows), "last");
+    EXPECT_EQ(rig.cursor().at.row, c.promptRowAfter);
+    EXPECT_EQ(rig.cursor().at.column, 4);
+    EXPECT_EQ(rig.finish(), line);
+    EXPECT_EQ(rig.position(), (console::Position{c.promptRowAfter, 4}));
+  }
+}
+
 // A window of one row holds only the row of the cursor's end; the rest of
 // the line has scrolled away, and editing it must not write outside the
 // window.

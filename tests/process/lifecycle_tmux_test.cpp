@@ -318,7 +318,8 @@ TEST_F(LifecycleTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
       const std::string sent = support::fileText(bytes);
       const size_t underline = sent.rfind("\x1b[4 q");
       ASSERT_NE(underline, std::string::npos) << "the prompt's shape";
-      EXPECT_NE(sent.find("\x1b[0 q", underline), std::string::npos) << "the shape reset";
+      // tmux reports no cursor style: the entry's Se puts the shape back.
+      EXPECT_NE(sent.find("\x1b[2 q", underline), std::string::npos) << "the shape put back";
     }
   }
 }

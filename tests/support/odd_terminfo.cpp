@@ -15,7 +15,9 @@ constexpr const char* kSource =
     "bc-string-cup|cup takes its parameters as strings,\n"
     "\tcup=\\E[%i%p1%s;%p2%sH, use=xterm-256color,\n"
     "bc-padded|cup and sgr0 with three seconds of padding,\n"
-    "\tcup=\\E[%i%p1%d;%p2%dH$<3000>, sgr0=\\E(B\\E[m$<3000>, use=xterm-256color,\n";
+    "\tcup=\\E[%i%p1%d;%p2%dH$<3000>, sgr0=\\E(B\\E[m$<3000>, use=xterm-256color,\n"
+    "bc-no-el-ind|moves the cursor, but blanks no row's end and scrolls nothing,\n"
+    "\tam, cols#80, lines#24, clear=\\E[H\\E[J, cr=\\r, cup=\\E[%i%p1%d;%p2%dH,\n";
 
 }  // namespace
 

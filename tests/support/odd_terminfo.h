@@ -1,8 +1,9 @@
 #pragma once
 // A terminfo database of the tests' own, compiled with tic into a temporary
 // folder, with entries whose strings a careless program would trip over:
-// parameters read as strings (%s, %l) and three seconds of padding. Each is
-// xterm-256color with the odd strings put in front.
+// parameters read as strings (%s, %l) and three seconds of padding, each
+// xterm-256color with the odd strings put in front; and one that can only
+// move the cursor and clear the screen.
 
 #include <string>
 
@@ -21,6 +22,8 @@ class OddTerminfo {
   static constexpr const char* kStringColours = "bc-string-setaf";  // setaf %s, setab %l
   static constexpr const char* kStringMove = "bc-string-cup";       // cup takes strings
   static constexpr const char* kPadded = "bc-padded";               // cup and sgr0 $<3000>
+  // Its own entry, not xterm's: am without xenl, clear, cr and cup alone.
+  static constexpr const char* kNoErase = "bc-no-el-ind";
 
  private:
   TempDir folder_;

@@ -24,8 +24,10 @@ constexpr std::string_view kAttributesQuery = "\x1b[c";
 constexpr std::string_view kPush = "\x1b[>31u";
 constexpr std::string_view kPop = "\x1b[<u";
 constexpr std::string_view kPositionQuery = "\x1b[6n";
+constexpr std::string_view kStyleQuery = "\x1bP$q q\x1b\\";
 
-constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop, kPositionQuery};
+constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop, kPositionQuery,
+                                        kStyleQuery};
 
 // What kitty 0.26 and xterm 379 answer to CSI c.
 constexpr const char* kKittyAttributes = "\x1b[?62;c";
@@ -160,6 +162,9 @@ void ScriptedTerminal::scan() {
         } else if (token == kPositionQuery) {
           events_.push_back("6n");
           if (!position_.empty()) answer(position_);
+        } else if (token == kStyleQuery) {
+          ++styleRequests_;
+          if (!styleAnswer_.empty()) answer(styleAnswer_);
         } else if (token == kPush) {
           events_.push_back("push");
           if (answers_ == Answers::kitty) ++depth_;

@@ -53,10 +53,15 @@ class ScriptedTerminal {
   void reportPosition(std::string report) { position_ = std::move(report); }
   // Gives the terminal a new size: the game gets SIGWINCH.
   void resize(int columns, int rows) const;
+  // Answers the request for the cursor's style (DECRQSS) with `reply`, as
+  // xterm and mlterm do; by default it goes unanswered, as in rxvt-unicode.
+  void answerCursorStyle(std::string reply) { styleAnswer_ = std::move(reply); }
 
   // What the game asked and sent, in order: "?u" (the flags query), "c"
-  // (device attributes), "push", "pop", "6n" (the cursor's position).
+  // (device attributes), "push", "pop", "6n" (the cursor's position); and
+  // how often the cursor's style was asked for.
   const std::vector<std::string>& events() const { return events_; }
+  int styleRequests() const { return styleRequests_; }
   bool pushed() const { return depth_ > 0; }
   const std::string& output() const { return output_; }
 
@@ -114,6 +119,8 @@ class ScriptedTerminal {
   Ms delay_{0};
   bool twice_ = false;    // the device attributes answered twice
   std::string position_;  // the answer to CSI 6 n
+  std::string styleAnswer_;
+  int styleRequests_ = 0;
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
 };
 

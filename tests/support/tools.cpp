@@ -23,6 +23,7 @@ std::string packageOf(const std::string& command) {
       {"Xvfb", "xvfb"},
       {"urxvt", "rxvt-unicode"},
       {"script", "bsdutils"},
+      {"setpriv", "util-linux"},
       {"setxkbmap", "x11-xkb-utils"},
       {"cupsd", "cups-daemon"},
       {"lp", "cups-client"},

@@ -38,8 +38,12 @@ std::string printableName(std::string_view bytes) {
 
 }  // namespace
 
-VtModel::VtModel(int columns, int rows, bool utf8)
-    : columns_(columns), rows_(rows), utf8_(utf8), cells_(static_cast<size_t>(columns * rows)) {}
+VtModel::VtModel(int columns, int rows, bool utf8, bool wrapsAtOnce)
+    : columns_(columns),
+      rows_(rows),
+      utf8_(utf8),
+      wrapsAtOnce_(wrapsAtOnce),
+      cells_(static_cast<size_t>(columns * rows)) {}
 
 const VtCell& VtModel::cell(int row, int column) const {
   return cells_[static_cast<size_t>((row - 1) * columns_ + (column - 1))];
@@ -127,8 +131,15 @@ void VtModel::printable(std::string glyph) {
     pendingWrap_ = false;
     lineFeed();
   }
+  if (inserting_) {
+    const auto first = cells_.begin() + (row_ - 1) * columns_;
+    std::move_backward(first + column_ - 1, first + columns_ - 1, first + columns_);
+  }
   at(row_, column_) = VtCell{std::move(glyph), attribute_};
-  if (column_ == columns_) {
+  if (column_ == columns_ && wrapsAtOnce_) {
+    column_ = 1;
+    lineFeed();
+  } else if (column_ == columns_) {
     pendingWrap_ = true;
   } else {
     ++column_;
@@ -205,6 +216,15 @@ void VtModel::csi(std::string_view params, char final) {
       if (n[0] != 0 || pendingWrap_) error("EL " + std::string(params));
       for (int column = column_; column <= columns_; ++column) at(row_, column) = {" ", attribute_};
       return;
+    case 'X':
+      return eraseCells(first, false);
+    case 'P':
+      return eraseCells(first, true);
+    case 'h':
+    case 'l':
+      if (params != "4") return error("mode " + std::string(params) + final);
+      inserting_ = final == 'h';
+      return;
     case 'J':
       if (n[0] != 2) error("ED " + std::string(params));
       std::fill(cells_.begin(), cells_.end(), VtCell{" ", attribute_});
@@ -260,6 +280,18 @@ void VtModel::lineFeed() {
   std::move(cells_.begin() + columns_, cells_.end(), cells_.begin());
   std::fill(cells_.end() - columns_, cells_.end(), VtCell{" ", attribute_});
   ++scrolls_;
+}
+
+// ECH blanks `count` cells from the cursor; DCH (`shift`) takes them out and
+// moves the rest of the row left, blanks coming in at its end.
+void VtModel::eraseCells(int count, bool shift) {
+  if (pendingWrap_) error("ECH or DCH from a pending wrap");
+  const auto first = cells_.begin() + (row_ - 1) * columns_;
+  const auto from = first + column_ - 1;
+  const auto end = first + columns_;
+  const auto taken = std::min<std::ptrdiff_t>(count, end - from);
+  if (shift) std::move(from + taken, end, from);
+  std::fill(shift ? end - taken : from, shift ? end : from + taken, VtCell{" ", attribute_});
 }
 
 void VtModel::error(std::string what) {

@@ -7,7 +7,9 @@
 // differs between terminals (a relative move from a pending wrap, a move
 // against an edge), is recorded in errors() instead of being guessed at.
 // Rows that a line feed at the bottom row scrolls off the top go into its
-// scrollback, oldest first, as a terminal's history keeps them.
+// scrollback, oldest first, as a terminal's history keeps them. It also
+// knows ECH, DCH and insert mode (IRM), and can wrap at once after the last
+// column instead, as a terminal without xenl does, scrolling at the bottom.
 
 #include <string>
 #include <string_view>
@@ -26,7 +28,8 @@ struct VtCell {
 class VtModel {
  public:
   // `utf8`: characters arrive as UTF-8; otherwise each byte from 32 up is one.
-  VtModel(int columns, int rows, bool utf8);
+  // `wrapsAtOnce`: writing the last column moves to the next row at once.
+  VtModel(int columns, int rows, bool utf8, bool wrapsAtOnce = false);
 
   void feed(std::string_view bytes);
 
@@ -69,12 +72,15 @@ class VtModel {
   void selectGraphics(std::string_view params);
   void moveBy(int rows, int columns, std::string_view what);
   void lineFeed();
+  void eraseCells(int count, bool shift);
   void error(std::string what);
   VtCell& at(int row, int column);
 
   int columns_;
   int rows_;
   bool utf8_;
+  bool wrapsAtOnce_;
+  bool inserting_ = false;  // IRM
   std::vector<VtCell> cells_;
   int row_ = 1;
   int column_ = 1;

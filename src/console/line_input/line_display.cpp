@@ -20,6 +20,7 @@ void LineDisplay::show(std::string_view line, std::size_t cursor) {
     if (shown_.size() > line.size()) run.append(shown_.size() - line.size(), ' ');
     writeFrom(first, run);
     shown_ = line;
+    startNextRowIfFull(first + run.size());
   }
   placeCursor(line, cursor);
 }
@@ -45,6 +46,14 @@ void LineDisplay::placeCursor(std::string_view line, std::size_t cursor) {
   if (spot.column <= console_.state().screenWidth) return moveTo(spot);
   putAt(spot, cursor < line.size() ? line[cursor] : ' ');
   moveTo(Position{spotAfter(cursor).row + 1, 1});
+}
+
+// A redraw that ends in the last cell of a row writes a blank after it, which
+// starts the next row and scrolls the window at its bottom, so the rows below
+// the line are there before the cursor moves back into it.
+void LineDisplay::startNextRowIfFull(std::size_t end) {
+  const Position spot = spotAfter(end);
+  if (spot.column > console_.state().screenWidth) putAt(spot, ' ');
 }
 
 void LineDisplay::writeFrom(std::size_t index, std::string_view bytes) {

@@ -5,7 +5,9 @@
 // After every show() the screen holds the line and the console position is
 // the cell of the cursor index. A cursor that would stand at screenWidth + 1
 // (the row is full) is brought to column 1 of the next row by writing the
-// byte at the cursor, or a blank at the end of the line, and stepping back.
+// byte at the cursor, or a blank at the end of the line, and stepping back;
+// a redraw that ends in a row's last cell writes that blank too, so the
+// window has scrolled before the cursor goes back into the line.
 //
 // Positions are counted as offsets from the line's first cell, so that they
 // stay right when the window scrolls; the cells of a line longer than the
@@ -38,6 +40,7 @@ class LineDisplay {
  private:
   Position spotAfter(std::size_t count) const;
   void placeCursor(std::string_view line, std::size_t cursor);
+  void startNextRowIfFull(std::size_t end);
   void writeFrom(std::size_t index, std::string_view bytes);
   void putAt(Position spot, char b);
   void moveTo(Position spot);

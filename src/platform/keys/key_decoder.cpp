@@ -187,6 +187,7 @@ void KeyDecoder::resolveSequence(bool cutOff, std::vector<KeyEvent>& out) {
   if (m.kind == Kind::key) emit(m.event, out);
   if (m.kind == Kind::altPrefix) altNext_ = true;
   if (m.kind == Kind::reply) replies_.push_back(m.reply);
+  if (m.style) cursorStyle_ = m.style;
   for (std::size_t i = 0; i < restSize; ++i) take(rest[i], out);
 }
 

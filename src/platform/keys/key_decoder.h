@@ -36,6 +36,9 @@
 // - a cursor position report, `CSI row ; column R` (or with `?` after the
 //   CSI), is a reply only while one is owed (expectPositionReport()): its
 //   plain form is also a modified F3 (xterm's Shift+F3 is `CSI 1 ; 2 R`).
+// - so is the cursor style's report (cursor_style_answer.h), whose style is
+//   kept (cursorStyle()). Esc P opens such a report: it waits for the byte
+//   after it, and Esc P followed by anything else is Alt with P as before.
 
 #include <array>
 #include <chrono>
@@ -63,6 +66,7 @@ enum class TerminalReply : std::uint8_t {
   keyboardFlags,     // CSI ? flags u: the keyboard protocol is there
   deviceAttributes,  // CSI ? ... c: the primary device attributes, which every terminal sends
   cursorPosition,    // CSI row ; column R, while a report is owed (takePositions())
+  cursorStyle,       // DCS 1 $ r Ps SP q ST: the cursor's style, or DCS 0 $ r ST: none reported
 };
 
 class KeyDecoder {
@@ -103,6 +107,9 @@ class KeyDecoder {
   void expectPositionReport(bool owed) { positionOwed_ = owed; }
   // The positions of the cursorPosition replies, in the order they arrived.
   std::vector<console::Position> takePositions() { return std::exchange(positions_, {}); }
+  // The DECSCUSR style of the terminal's last report of its cursor style;
+  // nothing before one that gave a style.
+  std::optional<int> cursorStyle() const { return cursorStyle_; }
 
  private:
   enum class State : std::uint8_t {
@@ -135,6 +142,7 @@ class KeyDecoder {
   std::vector<TerminalReply> replies_;
   std::vector<console::Position> positions_;
   bool positionOwed_ = false;
+  std::optional<int> cursorStyle_;
   State state_ = State::ground;
   Clock::time_point lastByte_{};  // when the newest held byte arrived
   bool altNext_ = false;          // an Esc came just before the character being read
@@ -167,6 +175,7 @@ struct Match {
   std::size_t length = 0;
   console::KeyEvent event;
   TerminalReply reply = TerminalReply::deviceAttributes;
+  std::optional<int> style = std::nullopt;  // of a cursorStyle reply that reported one
 };
 
 // `bytes` starts with Esc. A byte that cannot go on the sequence ends it as

@@ -6,12 +6,14 @@
 // The second parameter (or the only one, with a letter final) is the xterm
 // modifier: 1 plus 1 for Shift, 2 for Alt, 4 for Ctrl (modified_keys.cpp);
 // under the keyboard protocol it may carry the event type, as in Esc [ 1;1:3D
-// (Left released). The terminal's replies Esc [ ? flags u and Esc [ ? ... c
-// are told apart from the keys.
+// (Left released). The terminal's replies Esc [ ? flags u and Esc [ ? ... c,
+// and its report of the cursor style Esc P 1 $ r ... Esc \, are told apart
+// from the keys.
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
+#include "platform/keys/cursor_style_answer.h"
 #include "platform/keys/key_decoder.h"
 #include "platform/keys/key_forms.h"
 
@@ -291,6 +293,24 @@ Match matchAltPrefixed(std::span<const unsigned char> bytes) {
   return {Kind::key, inner.length + 1, withAlt(inner.event)};
 }
 
+// The terminal's report of its cursor style; Esc P and anything else is Alt
+// with P.
+Match matchCursorStyle(std::span<const unsigned char> bytes) {
+  const cursor_style::Answer answer = cursor_style::matchAnswer(bytes);
+  switch (answer.kind) {
+    case cursor_style::Answer::Kind::needMore:
+      return {};
+    case cursor_style::Answer::Kind::notAnswer:
+      return {Kind::altPrefix, 1, {}};
+    case cursor_style::Answer::Kind::answer:
+      break;
+  }
+  Match m{Kind::reply, answer.length, {}};
+  m.reply = TerminalReply::cursorStyle;
+  m.style = answer.style;
+  return m;
+}
+
 }  // namespace
 
 std::optional<Fields> readFields(std::span<const unsigned char> bytes) {
@@ -323,6 +343,7 @@ Match match(std::span<const unsigned char> bytes) {
   if (second == '[') return matchCsi(bytes);
   if (second == 'O') return matchSs3(bytes);
   if (second == kEsc) return matchAltPrefixed(bytes);
+  if (second == 'P') return matchCursorStyle(bytes);
   // Esc and then a control key: the Esc is a key of its own.
   if (second < 0x20) return escAlone();
   return {Kind::altPrefix, 1, {}};

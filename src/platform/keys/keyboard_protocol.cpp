@@ -8,6 +8,7 @@ std::string KeyboardProtocol::query() {
 }
 
 std::string KeyboardProtocol::take(TerminalReply reply) {
+  if (reply == TerminalReply::cursorStyle) return {};  // another query's answer
   if (reply == TerminalReply::keyboardFlags) {
     flagsSeen_ = owed_ > 0;
     return {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/keys/cursor_style_answer.h"
 #include "platform/keys/tty_keyboard.h"
 #include "platform/streams/fd_streams.h"
 
@@ -14,9 +15,10 @@ using Clock = KeyDecoder::Clock;
 
 }  // namespace
 
-void KeyboardSession::ask() {
+void KeyboardSession::ask(bool withCursorStyle) {
   if (!roundTrip_) askedAt_ = Clock::now();
-  send(protocol_.query());
+  const std::string query = protocol_.query();
+  send(withCursorStyle ? cursor_style::kQuery + query : query);
 }
 
 // The first device attributes answer the first query.

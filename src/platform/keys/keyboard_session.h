@@ -29,8 +29,10 @@ class KeyboardSession {
 
   // Sends the keyboard protocol's query; the flags are pushed when the
   // answer shows the terminal has the protocol. The time its device
-  // attributes take to come back sets the fence's limit.
-  void ask();
+  // attributes take to come back sets the fence's limit. With
+  // `withCursorStyle` the request for the cursor's style goes in front, so
+  // that the same device attributes fence its answer.
+  void ask(bool withCursorStyle = false);
   // A reply the keyboard has read: the push follows the answer that asks
   // for it.
   void take(TerminalReply reply);

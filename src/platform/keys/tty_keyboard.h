@@ -60,7 +60,9 @@ class TtyKeyboard : public console::KeySource {
   std::vector<console::KeyEvent> takeTyped() override;
 
   // The session with the terminal; see KeyboardSession.
-  void askForProtocol() { session_.ask(); }
+  void askForProtocol(bool withCursorStyle = false) { session_.ask(withCursorStyle); }
+  // The cursor style the terminal reported, once its answer has been read.
+  std::optional<int> cursorStyle() const { return decoder_.cursorStyle(); }
   // True when a key came right behind the fence's reply (it is held). A
   // position report still owed is read first, so that its fence is not
   // taken for the protocol's.

@@ -6,6 +6,12 @@
 //   capability         what it does                        xterm form
 //   clear              clear the screen, cursor home       ESC [ H ESC [ 2 J
 //   el                 blank to the end of the row         ESC [ K
+//                      (without it ech, ESC [ n X, or
+//                      blanks; the last cell of the last
+//                      row of a terminal that wraps there
+//                      at once with ech, dch1 ESC [ P, or
+//                      insert mode smir ESC [ 4 h, rmir
+//                      ESC [ 4 l, else not at all)
 //   cup                cursor to row r, column c           ESC [ r ; c H
 //   home               cursor to row 1, column 1           ESC [ H
 //   cr                 cursor to column 1                  CR
@@ -34,13 +40,14 @@
 // Then the cells' characters, in the terminal's codeset.
 //
 // Without Ss, the DECSCUSR form above is sent for a TERM of xterm's kin,
-// rxvt-unicode, mlterm and st, and the shape put back with the entry's Se
-// where it has one, else ESC [ 0 SP q. On the Linux console the cursor size
+// rxvt-unicode, mlterm and st. The shape put back is the style the terminal
+// reported at start, else the entry's Se, else ESC [ 2 SP q in rxvt-unicode
+// and mlterm (the steady block they start with), else ESC [ 0 SP q. On the Linux console the cursor size
 // ESC [ ? 2 c (underline) or ESC [ ? 4 c (half block) is sent after cnorm,
 // which puts the console's own size back.
 //
 // clear is sent once, in the first frame; a later repaint (after a resize or
-// a stop) rewrites every row and blanks its rest with el, since a terminal
+// a stop) rewrites every row and blanks its rest (el), since a terminal
 // may keep the rows a clear wipes (tmux's scroll-on-clear) and they would
 // reach its scrollback twice.
 //
@@ -288,12 +295,8 @@ void Renderer::scrollTerminalUp(int least, std::uint64_t taken) {
 void Renderer::scrollUpOneRow() {
   setAttribute(console::kDefaultAttribute);
   const int bottom = terminalRows_;
-  const bool bottomBlank = rowIsBlank(bottom);
-  reach(bottom, bottomBlank && cursor_.known && !cursor_.pendingWrap ? cursor_.at.column : 1);
-  if (!bottomBlank) {
-    frame_ += caps_.clearToEol;
-    for (int column = 1; column <= screen_.width(); ++column) shown(bottom, column) = Cell{};
-  }
+  if (!rowIsBlank(bottom)) blankToRowEnd(bottom, 1);
+  reach(bottom, cursor_.known && !cursor_.pendingWrap ? cursor_.at.column : 1);
   frame_ += caps_.scrollForward;
   shiftShownUp();
   ++offset_;
@@ -339,7 +342,9 @@ void Renderer::drawRow(int row, std::span<const Cell> cells) {
   while (blankFrom > 1 && isBlank(cells[blankFrom - 2])) --blankFrom;
   for (int column = 1; column <= lastChanged; ++column) {
     if (cells[column - 1] == shown(row, column)) continue;
-    if (column >= blankFrom && eraseRestOfRow(row, column, lastChanged)) return;
+    if (column >= blankFrom && blanksRestSooner(row, column, lastChanged)) {
+      return blankToRowEnd(row, column);
+    }
     reach(row, column);
     put(row, column, cells[column - 1]);
   }
@@ -355,25 +360,73 @@ void Renderer::rewriteRow(int row, std::span<const Cell> cells) {
     reach(row, column);
     put(row, column, cells[column - 1]);
   }
-  for (int column = end + 1; column <= columns; ++column) shown(row, column) = Cell{};
-  if (end < terminalColumns_) {
-    reach(row, end + 1);
-    setAttribute(console::kDefaultAttribute);
-    frame_ += caps_.clearToEol;
-  }
+  if (end < terminalColumns_) blankToRowEnd(row, end + 1);
   rowKnown_[static_cast<size_t>(row - 1)] = true;
 }
 
-// Blanks the row from `column` on, where the model is blank to its end, with
-// one erase when that is shorter than writing the blanks.
-bool Renderer::eraseRestOfRow(int row, int column, int lastChanged) {
-  if (caps_.clearToEol.empty()) return false;
-  if (lastChanged - column + 1 <= static_cast<int>(caps_.clearToEol.size())) return false;
-  reach(row, column);
+// Whether blanking the row from `column` to its end in one go is shorter
+// than writing the changed blanks up to `lastChanged`, or the only way where
+// those reach a last cell that must not be written.
+bool Renderer::blanksRestSooner(int row, int column, int lastChanged) const {
+  if (lastCellScrolls(row) && lastChanged == terminalColumns_) return true;
+  const auto written = static_cast<size_t>(lastChanged - column + 1);
+  if (!caps_.clearToEol.empty()) return caps_.clearToEol.size() < written;
+  return !caps_.eraseChars.empty() &&
+         caps_.expand(caps_.eraseChars, terminalColumns_ - column + 1).size() < written;
+}
+
+// Whether a cell written at the end of the terminal's `row` would scroll the
+// screen.
+bool Renderer::lastCellScrolls(int row) const {
+  return caps_.wrapsAtLastColumn && row == terminalRows_;
+}
+
+// Blanks the terminal's row from `column` to its end with the default
+// colours: with el, else with ech where it is shorter than blanks or the
+// last cell must not be written, else with blanks.
+void Renderer::blankToRowEnd(int row, int column) {
   setAttribute(console::kDefaultAttribute);
-  frame_ += caps_.clearToEol;
+  const int count = terminalColumns_ - column + 1;
+  const std::string erase = caps_.expand(caps_.eraseChars, count);
+  if (!caps_.clearToEol.empty() ||
+      (!erase.empty() && (lastCellScrolls(row) || erase.size() < static_cast<size_t>(count)))) {
+    reach(row, column);
+    frame_ += caps_.clearToEol.empty() ? erase : caps_.clearToEol;
+  } else {
+    writeBlanks(row, column, lastCellScrolls(row) ? terminalColumns_ - 1 : terminalColumns_);
+    if (lastCellScrolls(row)) blankLastCell(row, column);
+  }
   for (int c = column; c <= visibleColumns(); ++c) shown(row, c) = Cell{};
-  return true;
+}
+
+// Blanks written over the terminal's row from `first` to `last`.
+void Renderer::writeBlanks(int row, int first, int last) {
+  if (first > last) return;
+  reach(row, first);
+  frame_.append(static_cast<size_t>(last - first + 1), ' ');
+  wrote(row, last);
+}
+
+// The last cell of the terminal's last row, which a written cell would
+// scroll, blanked by deleting it, or by inserting the cell before it again so
+// that a blank written there is pushed into it; where the terminal can do
+// neither, the cell keeps what it shows.
+void Renderer::blankLastCell(int row, int column) {
+  const int last = terminalColumns_;
+  if (!caps_.deleteChar.empty()) {
+    reach(row, last);
+    frame_ += caps_.deleteChar;
+  } else if (!caps_.insertOn.empty() && !caps_.insertOff.empty() && last > 1) {
+    const Cell before = column < last || last - 1 > screen_.width() ? Cell{} : shown(row, last - 1);
+    if (column == last) writeBlanks(row, last - 1, last - 1);
+    reach(row, last - 1);
+    frame_ += caps_.insertOn;
+    setAttribute(before.attribute);
+    frame_ += glyphs_[before.character];
+    frame_ += caps_.insertOff;
+    cursor_ = TerminalCursor{{row, last}, true, false};
+    setAttribute(console::kDefaultAttribute);
+  }
 }
 
 // Brings the terminal's cursor to (row, column): by writing again the cells
@@ -410,8 +463,18 @@ void Renderer::put(int row, int column, Cell cell) {
   setAttribute(cell.attribute);
   frame_ += glyphs_[cell.character];
   shown(row, column) = cell;
+  wrote(row, column);
+}
+
+// Where the cursor stands after a cell written at (row, column): the next
+// cell, or a pending wrap at the last column; a terminal that wraps at once
+// there is trusted with no relative move, since terminals that share its
+// entry (tmux under an old one) differ.
+void Renderer::wrote(int row, int column) {
   if (column < terminalColumns_) {
     cursor_ = TerminalCursor{{row, column + 1}, true, false};
+  } else if (caps_.wrapsAtLastColumn) {
+    cursor_ = TerminalCursor{};
   } else {
     cursor_ = TerminalCursor{{row, column}, true, true};
   }
@@ -439,6 +502,9 @@ void Renderer::placeCursor(const CursorTarget& target) {
 // The sequence that gives the cursor `shape`; nothing where the terminal
 // cannot change it.
 std::string Renderer::shapeSequence(int shape) const {
+  if (shape == kTerminalShape && terminalStyle_ && caps_.shapesByDecscusr()) {
+    return caps_.expand(caps_.cursorShape, *terminalStyle_);
+  }
   if (shape == kTerminalShape && !caps_.cursorShapeReset.empty()) return caps_.cursorShapeReset;
   if (!caps_.cursorShape.empty()) return caps_.expand(caps_.cursorShape, shape);
   if (caps_.cursorSize.empty()) return {};

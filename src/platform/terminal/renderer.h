@@ -67,6 +67,9 @@ class Renderer : public console::Display {
   // Shows the cursor in the terminal's own shape and resets the attributes,
   // without moving anything: for leaving the program on any other road.
   std::string exitSequence() const;
+  // The DECSCUSR style the terminal reported at start: the shape put back
+  // from now on.
+  void useTerminalStyle(int style) { terminalStyle_ = style; }
 
  private:
   using TerminalCursor = KnownCursor;
@@ -89,7 +92,12 @@ class Renderer : public console::Display {
   void shiftShownUp();
   void drawRow(int row, std::span<const console::Cell> cells);
   void rewriteRow(int row, std::span<const console::Cell> cells);
-  bool eraseRestOfRow(int row, int column, int lastChanged);
+  bool blanksRestSooner(int row, int column, int lastChanged) const;
+  bool lastCellScrolls(int row) const;
+  void blankToRowEnd(int row, int column);
+  void writeBlanks(int row, int first, int last);
+  void blankLastCell(int row, int column);
+  void wrote(int row, int column);
   void reach(int row, int column);
   void put(int row, int column, console::Cell cell);
   void placeCursor(const CursorTarget& target);
@@ -123,6 +131,7 @@ class Renderer : public console::Display {
   std::optional<console::Byte> attribute_;
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorShape_;
+  std::optional<int> terminalStyle_;  // as the terminal reported it
   std::string frame_;
   int bells_ = 0;  // rings not yet sent
   Waiter& waiter_;

@@ -41,6 +41,9 @@ constexpr CapField kPlainCaps[] = {
     {"cuf1", &TermCaps::right1},
     {"cub1", &TermCaps::left1},
     {"ind", &TermCaps::scrollForward},
+    {"dch1", &TermCaps::deleteChar},
+    {"smir", &TermCaps::insertOn},
+    {"rmir", &TermCaps::insertOff},
     {"sgr0", &TermCaps::resetAttributes},
     {"smkx", &TermCaps::keypadOn},
     {"rmkx", &TermCaps::keypadOff},
@@ -55,6 +58,7 @@ constexpr CapField kParamCaps[] = {
     {"cub", &TermCaps::left},
     {"hpa", &TermCaps::toColumn},
     {"vpa", &TermCaps::toRow},
+    {"ech", &TermCaps::eraseChars},
     {"setaf", &TermCaps::foreground},
     {"setab", &TermCaps::background},
     {"Ss", &TermCaps::cursorShape},
@@ -64,8 +68,8 @@ constexpr CapField kParamCaps[] = {
 // DECSCUSR, which xterm and the terminals that take its name know even where
 // their entry leaves Ss out (kitty's xterm-kitty).
 constexpr char kDecscusr[] = "\x1b[%p1%d q";
-// DECSCUSR 0: the terminal's own shape.
-constexpr char kDecscusrReset[] = "\x1b[0 q";
+// DECSCUSR 2: the steady block some terminals start with.
+constexpr char kSteadyBlock[] = "\x1b[2 q";
 // The Linux console's cursor size (its "softcursor" sequence).
 constexpr char kLinuxCursorSize[] = "\x1b[?%p1%dc";
 
@@ -127,6 +131,7 @@ void readStrings(TermCaps& caps) {
     if (value != nullptr && takesNumbersOnly(value)) caps.*cap.field = value;
   }
   caps.colours = std::max(tigetnum("colors"), 0);
+  caps.wrapsAtLastColumn = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   const char* askDeviceAttributes = lookUp("u9");
   caps.asksDeviceAttributes =
       askDeviceAttributes != nullptr && std::strcmp(askDeviceAttributes, "\x1b[c") == 0;
@@ -149,15 +154,20 @@ bool drawsCursorShapes(std::string_view term) {
   return term == "st";
 }
 
-// The cursor's shape where the entry has no Ss: DECSCUSR for the terminals
-// known to draw it, reset with the entry's Se where it has one; the size
-// sequence on the Linux console; nothing elsewhere.
+// The cursor's shape: the entry's Ss, or where it has none DECSCUSR for the
+// terminals known to draw it; the size sequence on the Linux console;
+// nothing elsewhere. The shape put back is the entry's Se, else the one the
+// terminal starts with: a steady block in rxvt-unicode and mlterm, whose
+// DECSCUSR 0 is a blinking one, else DECSCUSR 0.
 void chooseCursorShape(const char* term, TermCaps& caps) {
-  if (!caps.cursorShape.empty()) return;
-  if (drawsCursorShapes(term)) {
-    caps.cursorShape = kDecscusr;
+  if (caps.cursorShape.empty() && drawsCursorShapes(term)) caps.cursorShape = kDecscusr;
+  if (!caps.cursorShape.empty()) {
     const char* reset = lookUp("Se");
-    caps.cursorShapeReset = reset != nullptr ? withoutPadding(reset) : kDecscusrReset;
+    if (reset != nullptr) {
+      caps.cursorShapeReset = withoutPadding(reset);
+    } else if (startsWith(term, "rxvt-unicode") || startsWith(term, "mlterm")) {
+      caps.cursorShapeReset = kSteadyBlock;
+    }
   }
   if (startsWith(term, "linux")) caps.cursorSize = kLinuxCursorSize;
 }
@@ -214,6 +224,10 @@ TermCaps TermCaps::load(const char* term) {
 // The entry the string came from is made current for tiparm, which keeps
 // its working state with the entry; the padding is taken out, never slept
 // on.
+bool TermCaps::shapesByDecscusr() const {
+  return !cursorShape.empty() && expand(cursorShape, 4) == "\x1b[4 q";
+}
+
 std::string TermCaps::expand(const std::string& capability, int first, int second) const {
   if (capability.empty()) return {};
   TERMINAL* const previous = set_curterm(static_cast<TERMINAL*>(entry_.get()));

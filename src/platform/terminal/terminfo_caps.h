@@ -26,6 +26,8 @@ struct TermCaps {
   std::string carriageReturn;
   std::string up1, down1, right1, left1;  // one cell; down1 never scrolls here
   std::string scrollForward;              // at the bottom row: the whole screen up one row
+  std::string deleteChar;                 // dch1: the cell at the cursor out, the row's end blank
+  std::string insertOn, insertOff;        // smir, rmir: a written cell pushes the row right
   std::string resetAttributes;            // every attribute off, default colours
   std::string keypadOn;                   // smkx: keypad-transmit mode
   std::string keypadOff;                  // rmkx: back to the normal keypad
@@ -35,15 +37,17 @@ struct TermCaps {
   std::string up, down, right, left;
   std::string toColumn;    // column from 0
   std::string toRow;       // row from 0
+  std::string eraseChars;  // ech: blank n cells from the cursor, which stays
   std::string foreground;  // ANSI colour number
   std::string background;
   int colours = 0;  // how many colours foreground and background know
   // The DECSCUSR-style shape string with one parameter (4 underline, 2 block,
   // 0 the terminal's own), or empty when the terminal has none.
   std::string cursorShape;
-  // Where the shape string was chosen by the terminal's name, the entry's Se,
-  // or DECSCUSR 0 when it has none: what puts the terminal's own shape back.
-  // Empty elsewhere, where the shape string with 0 does.
+  // What puts the terminal's own shape back when it has not reported its
+  // style: the entry's Se, or the shape the terminal starts with where that
+  // is not DECSCUSR 0 (a steady block in rxvt-unicode and mlterm). Empty
+  // elsewhere, where the shape string with 0 does.
   std::string cursorShapeReset;
   // The Linux console's own cursor size string (2 underline, 4 half block),
   // which showCursor resets to the console's default; empty elsewhere.
@@ -54,12 +58,19 @@ struct TermCaps {
   // does (`u9` is CSI c), so that the terminal answers CSI c; vt52 and vt100
   // ask with Esc Z. Never for the fallback.
   bool asksDeviceAttributes = false;
+  // Whether writing the last column moves the cursor to the next row at once
+  // (am without xenl), so that a cell written at the end of the last row
+  // scrolls the screen.
+  bool wrapsAtLastColumn = false;
   // Whether the strings came from a terminfo entry rather than the xterm set.
   bool fromTerminfo = false;
 
   // Whether the terminal can put the cursor anywhere: without that it cannot
   // show the game's screen.
   bool canAddressCursor() const { return !moveTo.empty(); }
+  // Whether the shape string is DECSCUSR, whose style the terminal can be
+  // asked for.
+  bool shapesByDecscusr() const;
   // A string with parameters filled in by terminfo's own expansion, padding
   // taken out; empty when `capability` is.
   std::string expand(const std::string& capability, int first, int second = 0) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,9 @@ struct Decoded {
   std::vector<TerminalReply> replies;
 };
 
-Decoded decode(const std::vector<Chunk>& input) {
-  KeyDecoder decoder(Codeset::utf8());
+Decoded decode(const std::vector<Chunk>& input, KeyDecoder* given = nullptr) {
+  KeyDecoder own(Codeset::utf8());
+  KeyDecoder& decoder = given != nullptr ? *given : own;
   Decoded out;
   auto now = kStart;
   for (const Chunk& chunk : input) {
@@ -252,6 +254,56 @@ TEST(ProtocolKeys, RepliesAreTakenAmongTheKeysAndAreNoKeys) {
     const Decoded d = decode(c.input);
     EXPECT_EQ(d.keys, c.keys);
     EXPECT_EQ(d.replies, c.replies);
+  }
+}
+
+// The terminal's report of its cursor style is a reply wherever it comes,
+// never keys; its style is kept whichever digit leads it, and a report of
+// nothing keeps none. Esc P with anything else is Alt with P, as before.
+TEST(ProtocolKeys, CursorStyleReportsAreRepliesWithTheirStyle) {
+  using R = TerminalReply;
+  const struct {
+    const char* name;
+    std::vector<Chunk> input;
+    std::vector<KeyEvent> keys;
+    std::vector<R> replies;
+    std::optional<int> style;
+  } cases[] = {
+      {"xterm's steady block, then its device attributes",
+       {{"\x1bP1$r2 q\x1b\\\x1b[?64;1;2c"}},
+       {},
+       {R::cursorStyle, R::deviceAttributes},
+       2},
+      {"kitty's blinking block among typed keys",
+       {{"a\x1bP1$r1 q\x1b\\b"}},
+       {ch('a'), ch('b')},
+       {R::cursorStyle},
+       1},
+      {"the other leading digit", {{"\x1bP0$r4 q\x1b\\"}}, {}, {R::cursorStyle}, 4},
+      {"nothing to report", {{"\x1bP0$r\x1b\\1"}}, {ch('1')}, {R::cursorStyle}, std::nullopt},
+      {"split across reads",
+       {{"\x1bP", 0}, {"1$r", 5}, {"6 q\x1b", 10}, {"\\", 15}},
+       {},
+       {R::cursorStyle},
+       6},
+      {"Alt with P and a letter",
+       {{"\x1bPx"}},
+       {key(Key::unknown, kAlt), ch('x')},
+       {},
+       std::nullopt},
+      {"Alt with P alone, after the Esc's time",
+       {{"\x1bP"}},
+       {key(Key::unknown)},
+       {},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder(Codeset::utf8());
+    const Decoded d = decode(c.input, &decoder);
+    EXPECT_EQ(d.keys, c.keys);
+    EXPECT_EQ(d.replies, c.replies);
+    EXPECT_EQ(decoder.cursorStyle(), c.style);
   }
 }
 

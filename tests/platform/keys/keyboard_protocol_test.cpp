@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-enum class Step { query, flags, attributes, leave, stop, comeBack };
+enum class Step { query, flags, attributes, cursorStyle, leave, stop, comeBack };
 
 struct Case {
   const char* name;
@@ -33,6 +33,8 @@ std::string run(KeyboardProtocol& p, Step step) {
       return p.take(TerminalReply::keyboardFlags);
     case Step::attributes:
       return p.take(TerminalReply::deviceAttributes);
+    case Step::cursorStyle:
+      return p.take(TerminalReply::cursorStyle);
     case Step::leave:
       return p.leave(true);
     case Step::stop:
@@ -66,6 +68,11 @@ TEST(KeyboardProtocol, PushesOnlyAfterTheFlagsAnswerAndLeavesWithAFence) {
        kQuery,
        false,
        false},
+      {"the cursor style's report is not the attributes: their reply stays owed",
+       {S::query, S::flags, S::cursorStyle},
+       kQuery,
+       false,
+       true},
       {"no answer at all: the start's reply stays owed, no fence is added",
        {S::query, S::leave},
        kQuery,

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ class Harness {
         caps_(caps),
         file_(std::tmpfile()),
         renderer(screen, fileno(file_), codeset_, caps, waiter_),
-        vt_(columns, rows, codeset.isUtf8()) {}
+        vt_(columns, rows, codeset.isUtf8(), caps.wrapsAtLastColumn) {}
   ~Harness() { std::fclose(file_); }
 
   // Presents a frame and returns its bytes.
@@ -70,12 +71,14 @@ class Harness {
   // Whether the terminal model shows the screen model, its row r the model's
   // row r + offset: the cells they share equal, those beyond the model blank,
   // the cursor where the model has it. Rows above the model are not looked at.
-  testing::AssertionResult showsModel(int offset = 0) const {
+  // `lastCellToo` false leaves the last cell of the last row out.
+  testing::AssertionResult showsModel(int offset = 0, bool lastCellToo = true) const {
     if (!vt_.errors().empty())
       return testing::AssertionFailure() << "bad sequence: " << vt_.errors()[0];
     for (int row = 1; row <= vt_.rows(); ++row) {
       if (row + offset < 1) continue;
       for (int column = 1; column <= vt_.columns(); ++column) {
+        if (!lastCellToo && row == vt_.rows() && column == vt_.columns()) continue;
         if (vt_.cell(row, column) != expected(row + offset, column)) {
           return testing::AssertionFailure()
                  << "cell " << row << "," << column << " shows '" << vt_.cell(row, column).glyph
@@ -581,6 +584,54 @@ TEST(Renderer, SendsOnlyWhatTheTerminalsEntryHas) {
   BC_NEED(missing);
 }
 
+// Entries with neither el nor ind: a scroll of the model writes every row
+// again, a shorter row blanks what is left of the longer one, and a wider
+// terminal's unknown cells are blanked to the row's end. Where the terminal
+// wraps at once after the last column, the last cell of the last row is
+// blanked without writing it (which would scroll the screen): with ech, dch1
+// or insert mode, or, lacking all three, not at all.
+TEST(Renderer, BlanksRowsToTheirEndWithoutEraseOrScroll) {
+  struct Case {
+    const char* name;
+    bool wrapsAtOnce;
+    std::string eraseChars, deleteChar, insertOn, insertOff;
+    bool lastCellBlanked;
+  };
+  const Case cases[] = {
+      {"blanks, a pending wrap at the end", false, "", "", "", "", true},
+      {"ech", true, "\x1b[%p1%dX", "", "", "", true},
+      {"dch1", true, "", "\x1b[P", "", "", true},
+      {"insert mode", true, "", "", "\x1b[4h", "\x1b[4l", true},
+      {"none of them", true, "", "", "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TermCaps caps = TermCaps::xterm();
+    caps.clearToEol.clear();
+    caps.scrollForward.clear();
+    caps.wrapsAtLastColumn = c.wrapsAtOnce;
+    caps.eraseChars = c.eraseChars;
+    caps.deleteChar = c.deleteChar;
+    caps.insertOn = c.insertOn;
+    caps.insertOff = c.insertOff;
+    Harness h(8, 4, Codeset::utf8(), caps);
+    for (int row = 1; row <= 3; ++row) write(h.screen, row, 1, "abcdefgh");
+    write(h.screen, 4, 1, "abcdefg");
+    h.present();
+    ASSERT_TRUE(h.showsModel());
+    h.screen.scrollUp(1, 3, 7);
+    write(h.screen, 3, 1, "xy");
+    write(h.screen, 1, 1, "ab      ");
+    h.present();
+    EXPECT_TRUE(h.showsModel()) << "after a scroll";
+
+    h.resize(10, 4);
+    EXPECT_TRUE(h.showsModel(0, false)) << "the wider terminal repainted";
+    EXPECT_EQ(h.vt().cell(4, 10).glyph, c.lastCellBlanked ? " " : "?");
+    EXPECT_EQ(h.vt().scrolls(), 0);
+  }
+}
+
 // Every row written and the cursor on row 7 of 8: a shorter terminal drops
 // row 8 below the cursor and pushes the top rows into its history, and row 8
 // is brought back by a scroll where there is room for it; on one row only
@@ -641,14 +692,46 @@ TEST(Renderer, FinishLeavesTheCursorBelowTheLastLinesInTheTerminalsShape) {
   }
 }
 
+// The shape put back at the end, by the last frame and by every other way
+// out: the style the terminal reported, else the entry's Se, else DECSCUSR 0.
+TEST(Renderer, PutsBackTheCursorStyleTheTerminalReported) {
+  struct Case {
+    const char* name;
+    std::string reset;  // as the entry's Se gives it
+    std::optional<int> reported;
+    int expected;
+  };
+  const Case cases[] = {
+      {"nothing known", "", std::nullopt, 0},
+      {"the entry's Se", "\x1b[2 q", std::nullopt, 2},
+      {"reported, no Se", "", 1, 1},
+      {"reported, over the entry's Se", "\x1b[2 q", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TermCaps caps = TermCaps::xterm();
+    caps.cursorShapeReset = c.reset;
+    Harness h(20, 8, Codeset::utf8(), caps);
+    showCursor(h.screen, 3, 7, CursorShape::block);
+    h.present();
+    if (c.reported) h.renderer.useTerminalStyle(*c.reported);
+    h.finish(4, 1);
+    EXPECT_EQ(h.vt().cursorShape(), c.expected);
+    const std::string shape = "\x1b[" + std::to_string(c.expected) + " q";
+    EXPECT_NE(h.renderer.exitSequence().find(shape), std::string::npos)
+        << testing::PrintToString(h.renderer.exitSequence());
+  }
+}
+
 // Random edits of a small screen, a frame after each: the terminal model must
 // show the screen after every frame.
-void replayRandomEdits(const Codeset& codeset, unsigned seed) {
+void replayRandomEdits(const Codeset& codeset, unsigned seed,
+                       const TermCaps& caps = TermCaps::xterm()) {
   std::mt19937 random(seed);
   auto pick = [&](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
   };
-  Harness h(7, 4, codeset);
+  Harness h(7, 4, codeset, caps);
   for (int step = 0; step < 400; ++step) {
     const int edits = pick(0, 6);
     for (int e = 0; e < edits; ++e) {
@@ -683,6 +766,14 @@ TEST(Renderer, RandomEditsReplayExactlyInUtf8) {
 
 TEST(Renderer, RandomEditsReplayExactlyInKoi8r) {
   replayRandomEdits(Codeset::fromName("KOI8-R"), 2);
+}
+
+TEST(Renderer, RandomEditsReplayExactlyWithoutEraseToTheRowsEndOrScroll) {
+  TermCaps caps = TermCaps::xterm();
+  caps.clearToEol.clear();
+  caps.scrollForward.clear();
+  caps.eraseChars = "\x1b[%p1%dX";
+  replayRandomEdits(Codeset::utf8(), 3, caps);
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ TEST(TermCaps, EachTerminalGetsItsOwnEntrysStrings) {
   const auto foreground = [](int n) {
     return [=](const TermCaps& c) { return c.expand(c.foreground, n); };
   };
+  const auto putBack = [](const TermCaps& c) {
+    return c.cursorShapeReset.empty() ? c.expand(c.cursorShape, 0) : c.cursorShapeReset;
+  };
+  const auto wrapping = [](const TermCaps& c) {
+    return std::string(c.wrapsAtLastColumn ? "at once" : "pending");
+  };
   const Case cases[] = {
       // vt52 adds 32 to each coordinate and sends it as a character.
       {"vt52", "cup home", moveTo(0, 0), "\x1bY  "},
@@ -54,17 +60,24 @@ TEST(TermCaps, EachTerminalGetsItsOwnEntrysStrings) {
       {"xterm-256color", "setaf bright", foreground(11), "\x1b[93m"},
       {"xterm-256color", "setab", [](const TermCaps& c) { return c.expand(c.background, 4); },
        "\x1b[44m"},
-      {"xterm-kitty", "DECSCUSR 0 puts its shape back",
-       [](const TermCaps& c) { return c.cursorShapeReset; }, "\x1b[0 q"},
-      {"xterm-256color", "its Ss puts its shape back",
-       [](const TermCaps& c) { return c.cursorShapeReset; }, ""},
+      // The shape put back where the terminal reports none: the entry's Se,
+      // else the family's own start shape, else DECSCUSR 0.
+      {"xterm-kitty", "no Se: DECSCUSR 0", putBack, "\x1b[0 q"},
+      {"xterm-256color", "its Se", putBack, "\x1b[2 q"},
+      {"tmux-256color", "its Se", putBack, "\x1b[2 q"},
       {"rxvt-unicode-256color", "DECSCUSR without Ss", shape(2), "\x1b[2 q"},
       {"rxvt-unicode", "DECSCUSR without Ss", shape(4), "\x1b[4 q"},
-      {"rxvt-unicode", "DECSCUSR 0 without Se",
-       [](const TermCaps& c) { return c.cursorShapeReset; }, "\x1b[0 q"},
+      {"rxvt-unicode", "no Se: the steady block it starts with", putBack, "\x1b[2 q"},
       {"rxvt", "plain rxvt draws no shapes", shape(4), ""},
       {"screen", "no Ss and not xterm", shape(4), ""},
       {"tmux-256color", "Ss", shape(4), "\x1b[4 q"},
+      // ansi wraps at once after the last column (am without xenl).
+      {"ansi", "ech", [](const TermCaps& c) { return c.expand(c.eraseChars, 5); }, "\x1b[5X"},
+      {"ansi", "dch1", [](const TermCaps& c) { return c.deleteChar; }, "\x1b[P"},
+      {"ansi", "am without xenl", wrapping, "at once"},
+      {"xterm-256color", "am and xenl", wrapping, "pending"},
+      {"xterm-256color", "smir rmir", [](const TermCaps& c) { return c.insertOn + c.insertOff; },
+       "\x1b[4h\x1b[4l"},
       {nullptr, "xterm set: cup", moveTo(23, 79), "\x1b[24;80H"},
       {nullptr, "xterm set: shape", shape(0), "\x1b[0 q"},
       {nullptr, "xterm set: bright", foreground(9), "\x1b[91m"},
