@@ -158,7 +158,7 @@ void TerminalSession::takeResize() {
 
 void TerminalSession::hangUp() {
   finished_ = true;  // nothing more can be shown
-  restore();
+  if (holdsForeground()) restore();
   endBySignal(SIGHUP);
 }
 

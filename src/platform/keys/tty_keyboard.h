@@ -98,6 +98,7 @@ class TtyKeyboard : public console::KeySource {
 
  private:
   void readOneByte();
+  bool stopIfInBackground() const;
   void expireHeld();
   void dropQueued();
   void takeWoken(Waiter::Woken woken);

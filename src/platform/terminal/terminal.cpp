@@ -91,6 +91,10 @@ bool Terminal::holdsForeground() const {
   return ::tcgetpgrp(fd_) == ::getpgrp();
 }
 
+bool Terminal::lost() const {
+  return ::tcgetpgrp(fd_) < 0;
+}
+
 std::optional<TerminalSize> Terminal::size() const {
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
