@@ -42,6 +42,9 @@ class KeyboardSession {
   bool leave(bool forGood, TtyKeyboard& keys);
   // For a stop: the pop alone, no fence and no reading.
   void leaveForStop() { send(protocol_.leaveForStop()); }
+  // Reads, through `keys`, what arrives up to every reply still owed, for at
+  // most fenceLimit(); the replies are taken, the keys held by `keys`.
+  void readOwed(TtyKeyboard& keys);
   bool pushed() const { return protocol_.pushed(); }
   // After a stop: the flags pushed again where the terminal has them.
   void comeBack() { send(protocol_.comeBack()); }
@@ -75,6 +78,7 @@ class KeyboardSession {
  private:
   bool dropRepliesBehind(TtyKeyboard& keys);
   void send(const std::string& bytes);
+  void tellOwed();
   void write(const std::string& bytes);
 
   Terminal& terminal_;

@@ -99,12 +99,14 @@ bool TtyKeyboard::queuedBy(int count, Waiter::Clock::time_point end) {
   return true;
 }
 
-// Reads what is queued now, taking the replies in it.
+// Reads what is queued now, and the answers still owed (the start-up
+// queries' among them) as they come, so that none reaches the shell.
 void TtyKeyboard::leaveProtocolForStop(bool foreground) {
   const bool pushed = session_.pushed();
   session_.leaveForStop();
   if (!foreground || (!pushed && !session_.owesReply())) return;
   const std::size_t held = keys_.size();
+  session_.readOwed(*this);
   dropQueued();
   if (pushed) keys_.resize(held);
 }

@@ -65,7 +65,8 @@ class TtyKeyboard : public console::KeySource {
   void comeBackToProtocol() { session_.comeBack(); }
   // For a stop: the flags popped with no fence. While the program still
   // holds the terminal's foreground (`foreground`) the bytes already queued
-  // are read at once and what the protocol's forms gave is dropped; without
+  // are read at once, the replies still owed as they come (for the fence's
+  // limit at most), and what the protocol's forms gave is dropped; without
   // the foreground nothing is read, since a read would stop the program.
   void leaveProtocolForStop(bool foreground);
   void useKeypadMode(KeypadMode mode) { session_.useKeypadMode(std::move(mode)); }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/terminal/answer_drain.h"
+
 namespace platform {
 namespace {
 
@@ -48,8 +50,9 @@ void makeRaw(termios& settings, bool keySignals) {
   if (keySignals) settings.c_lflag |= ISIG;
 }
 
-// The keyboard protocol's pop (kitty's), for the emergency restore.
-constexpr char kKeyboardPop[] = "\x1b[<u";
+// The keyboard protocol's pop (kitty's) and the fence behind it, for the
+// emergency restore.
+constexpr char kKeyboardPop[] = "\x1b[<u\x1b[c";
 
 // write() until all is written or the terminal refuses; async-signal-safe.
 void writeRaw(int fd, const char* bytes, size_t length) noexcept {
@@ -158,9 +161,16 @@ void Terminal::setExitSequence(std::string_view bytes) {
 
 void Terminal::emergencyRestore() const noexcept {
   const int savedErrno = errno;
-  if (keyboardPushed_.load()) writeRaw(fd_, kKeyboardPop, sizeof kKeyboardPop - 1);
-  writeRaw(fd_, exitBytes_, exitLength_);
-  if (haveOriginal_) ::tcsetattr(fd_, TCSANOW, &original_);
+  if (::tcgetpgrp(fd_) == ::getpgrp()) {
+    int owed = owedAnswers_.load();
+    if (keyboardPushed_.load()) {
+      writeRaw(fd_, kKeyboardPop, sizeof kKeyboardPop - 1);
+      ++owed;
+    }
+    writeRaw(fd_, exitBytes_, exitLength_);
+    drainAnswers(fd_, owed, answerWaitMs_.load());
+    if (haveOriginal_) ::tcsetattr(fd_, TCSANOW, &original_);
+  }
   errno = savedErrno;
 }
 
