@@ -186,13 +186,18 @@ void SignalWatch::endForGoneReader() {
 // Stops the whole job by the stop signal's own default action (SIGTSTP, or
 // SIGTTIN or SIGTTOU sent from outside), so the shell sees the usual stop;
 // in an orphaned process group the system does not stop it, and the program
-// goes on where it still holds the foreground. The undo goes out only from
-// the foreground, while the job-control signals are blocked, as they always
-// are here: a read that the shell's taking of the terminal overtook fails
-// instead of stopping the program in the middle of its undo. A continue that
-// came during the undo ends the stop there.
+// goes on where it still holds the foreground. The undo goes out while the
+// job-control signals are blocked, as they always are here: under a wrapper
+// (sh -c, faketime) the shell may have taken the terminal back already when
+// the whole job was stopped, and the undo must still reach it, and a read
+// that the shell's taking of the terminal overtook fails instead of stopping
+// the program in the middle of its undo. Only the stop the keyboard raises
+// when a read fails from the background (SIGTTIN) is asked whether the
+// terminal is still the program's: a program whose shell has long taken
+// the terminal leaves it alone. A continue that came during the undo ends
+// the stop there.
 void SignalWatch::stop(int signal) {
-  if (session_.holdsForeground()) session_.suspend();
+  if (signal != SIGTTIN || session_.holdsForeground()) session_.suspend();
   if (continuePending()) {
     takePendingContinue();
     takePendingStops();

@@ -84,7 +84,6 @@ struct WayOut {
   std::function<void(ScriptedTerminal&)> take;
   int status;
   std::string leftForTheShell;
-  bool fence = true;  // false: the crash handler only pops
 };
 
 const WayOut kWaysOut[] = {
@@ -118,7 +117,7 @@ const WayOut kWaysOut[] = {
      255, ""},
     {"SIGTERM", [](ScriptedTerminal& t) { t.signal(SIGTERM); }, 128 + SIGTERM, ""},
     {"SIGHUP", [](ScriptedTerminal& t) { t.signal(SIGHUP); }, 128 + SIGHUP, ""},
-    {"a crash", [](ScriptedTerminal& t) { t.signal(SIGSEGV); }, 128 + SIGSEGV, "", false},
+    {"a crash", [](ScriptedTerminal& t) { t.signal(SIGSEGV); }, 128 + SIGSEGV, ""},
 };
 
 TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
@@ -129,9 +128,7 @@ TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
     ASSERT_TRUE(startGame(kitty, Answers::kitty));
     way.take(kitty);
     EXPECT_EQ(kitty.waitForExit(), way.status);
-    const Events popped =
-        way.fence ? Events{"?u", "c", "push", "pop", "c"} : Events{"?u", "c", "push", "pop"};
-    EXPECT_EQ(kitty.events(), popped);
+    EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c"}));
     EXPECT_FALSE(kitty.pushed());
     EXPECT_EQ(kitty.queuedForTheShell(), way.leftForTheShell);
   }

@@ -1,16 +1,20 @@
 #include "support/scripted_terminal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <sstream>
 #include <thread>
 
 #include "support/process_runner.h"
@@ -41,6 +45,7 @@ ScriptedTerminal::ScriptedTerminal(Answers answers) : answers_(answers) {
   size.ws_col = 80;
   size.ws_row = 25;
   ::ioctl(pty_.master(), TIOCSWINSZ, &size);
+  atStart_ = settingsOf(pty_.slave());
 }
 
 ScriptedTerminal::~ScriptedTerminal() {
@@ -183,7 +188,10 @@ void writeFile(const std::string& path, const std::string& text) {
 
 // The shell at its prompt: the terminal in non-canonical mode, everything
 // that arrives read and kept.
-void readAsTheShell(int fd, const std::string& file) {
+// With `busy`, it reads only after that long, as a shell that writes its
+// prompt first.
+void readAsTheShell(int fd, const std::string& file,
+                    std::chrono::milliseconds busy = std::chrono::milliseconds(0)) {
   termios saved{};
   ::tcgetattr(fd, &saved);
   termios raw = saved;
@@ -191,6 +199,7 @@ void readAsTheShell(int fd, const std::string& file) {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(fd, TCSANOW, &raw);
+  std::this_thread::sleep_for(busy);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   std::string read;
   while (std::chrono::steady_clock::now() < end) {
@@ -202,6 +211,32 @@ void readAsTheShell(int fd, const std::string& file) {
   }
   ::tcsetattr(fd, TCSANOW, &saved);
   writeFile(file, read);
+}
+
+// Whether every process of the group `job` is stopped, from /proc.
+bool wholeJobStopped(pid_t job) {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return true;
+  bool stopped = true;
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string stat = fileText(std::string("/proc/") + entry->d_name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    rest >> state >> parent >> group;
+    if (group == job && state != 'T' && state != 'Z') stopped = false;
+  }
+  ::closedir(proc);
+  return stopped;
+}
+
+// As bash does, a job counts as stopped once all of its processes are (for
+// 2 s at most): its leader alone may stop first.
+void awaitWholeJobStopped(pid_t job) {
+  for (int tries = 0; tries < 200 && !wholeJobStopped(job); ++tries) ::usleep(10000);
 }
 
 [[noreturn]] void runJob(int fd, const std::vector<std::string>& command) {
@@ -218,12 +253,15 @@ void readAsTheShell(int fd, const std::string& file) {
 }
 
 // The shell: a session of its own on the terminal, the job in a process
-// group of its own in the foreground, the terminal taken back at each stop.
+// group of its own in the foreground, the terminal taken back at each stop
+// and, with `readAfterEnd`, at the job's end.
 [[noreturn]] void runShell(const std::string& slave, const std::vector<std::string>& command,
-                           const std::string& dir) {
+                           const std::string& dir, bool readAfterEnd = false) {
   ::setsid();
   const int fd = ::open(slave.c_str(), O_RDWR);
   for (int signal : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(signal, SIG_IGN);
+  termios own{};
+  ::tcgetattr(fd, &own);
   const pid_t job = ::fork();
   if (job == 0) runJob(fd, command);
   ::setpgid(job, job);
@@ -231,13 +269,34 @@ void readAsTheShell(int fd, const std::string& file) {
   writeFile(dir + "/job", std::to_string(job));
   int status = 0;
   while (::waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    awaitWholeJobStopped(job);
     ::tcsetpgrp(fd, ::getpgrp());
     writeFile(dir + "/stops", "stopped\n");
     readAsTheShell(fd, dir + "/shell-read");
     ::tcsetpgrp(fd, job);
     ::kill(-job, SIGCONT);
   }
+  if (readAfterEnd) {
+    // As bash does after a job that a signal ended: its own settings back.
+    ::tcsetpgrp(fd, ::getpgrp());
+    ::tcsetattr(fd, TCSANOW, &own);
+    readAsTheShell(fd, dir + "/read-after-end", std::chrono::milliseconds(500));
+  }
   ::_exit(statusOf(status));
+}
+
+// The keeper: adopts what is orphaned below it, reaps everything, and ends
+// with the shell's status once nothing is left.
+[[noreturn]] void keep(pid_t shell, const std::string& dir) {
+  int shellStatus = 127;
+  int status = 0;
+  for (pid_t ended; (ended = ::waitpid(-1, &status, 0)) > 0 || errno == EINTR;) {
+    if (ended <= 0) continue;
+    writeFile(dir + "/ended",
+              std::to_string(ended) + " " + std::to_string(statusOf(status)) + "\n");
+    if (ended == shell) shellStatus = statusOf(status);
+  }
+  ::_exit(shellStatus);
 }
 
 }  // namespace
@@ -254,6 +313,36 @@ void ScriptedTerminal::startUnderShell(bool wrapped, const std::string& dir) {
     runShell(slave, command, dir);
   }
   ASSERT_GT(child_, 0);
+}
+
+void ScriptedTerminal::startJob(const std::vector<std::string>& command, const std::string& dir,
+                                bool readAfterEnd) {
+  const std::string slave = pty_.slaveName();
+  jobFile_ = dir + "/job";
+  child_ = ::fork();
+  if (child_ == 0) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ::setenv("TERM", answers_ == Answers::kitty ? "xterm-kitty" : "xterm-256color", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("BC_BINARY", gameBinary().c_str(), 1);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const pid_t shell = ::fork();
+    if (shell == 0) runShell(slave, command, dir, readAfterEnd);
+    keep(shell, dir);
+  }
+  ASSERT_GT(child_, 0);
+}
+
+int endedStatus(const std::string& dir, pid_t pid) {
+  std::istringstream ended(fileText(dir + "/ended"));
+  for (pid_t who; ended >> who;) {
+    int status = -1;
+    ended >> status;
+    if (who == pid) return status;
+  }
+  return -1;
 }
 
 // The answers keep their order, each sent once its delay has passed.

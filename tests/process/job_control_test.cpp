@@ -1,0 +1,142 @@
+// The game under a job-control shell of the tests' own (scripted_terminal.h)
+// that takes the terminal back at a stop and reads what arrives meanwhile:
+// a stop sent to the game alone stops its whole job; a stopped job that is
+// killed ends at once; a stopped job whose group is orphaned, and a running
+// game whose wrapper is killed, end as a hang-up ends them. Each leaves the
+// shell its settings and nothing to read, and writes nothing once it is off
+// the terminal.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/pty.h"
+#include "support/scripted_terminal.h"
+#include "support/tmux_pane.h"
+
+namespace {
+
+using support::Answers;
+using support::ScriptedTerminal;
+using Ms = std::chrono::milliseconds;
+
+const std::string kGame = "\"$BC_BINARY\"";
+
+// One run: the terminal, the shell's folder, and the output's length at
+// the moment the game had to leave the terminal alone for good, when it had.
+struct JobRun {
+  ScriptedTerminal& t;
+  std::string dir;
+  std::optional<size_t> mark;
+
+  std::string file(const std::string& name) const { return support::fileText(dir + "/" + name); }
+  pid_t job() const { return static_cast<pid_t>(std::stoi(file("job"))); }
+  pid_t game() const {
+    return support::processInTree(t.processId(), "bulls-and-cows").value_or(-1);
+  }
+  bool stopSeen() {
+    return t.runUntil([&] { return !file("stops").empty(); }, Ms(3000));
+  }
+  std::string writtenSinceMark() const { return mark ? t.output().substr(*mark) : ""; }
+};
+
+void stopTheJob(JobRun& run, bool gameAlone) {
+  const pid_t game = run.game();
+  ASSERT_GT(game, 1);
+  ASSERT_EQ(gameAlone ? ::kill(game, SIGTSTP) : ::kill(-run.job(), SIGTSTP), 0);
+  ASSERT_TRUE(run.stopSeen()) << "the shell never saw the job stop";
+  run.t.runFor(Ms(100));
+  run.mark = run.t.output().size();
+}
+
+void killStopped(JobRun& run, int signal) {
+  stopTheJob(run, false);
+  ASSERT_EQ(::kill(-run.job(), signal), 0);
+  ASSERT_EQ(::kill(-run.job(), SIGCONT), 0);
+}
+
+struct JobCase {
+  const char* what;
+  std::string command;  // for sh -c
+  bool readAfterEnd;
+  std::function<void(JobRun&)> act;
+  int status;  // the game's
+  std::string readByTheShell;
+  std::string leftQueued;
+};
+
+const JobCase kCases[] = {
+    {"a stop to the game alone under sh -c: its job stops, fg brings it back", kGame + "; true",
+     false,
+     [](JobRun& run) {
+       stopTheJob(run, true);
+       run.t.runFor(Ms(1000));  // the shell reads for 1.5 s
+       EXPECT_EQ(run.writtenSinceMark(), "") << "written while stopped";
+       ASSERT_TRUE(run.t.runUntil([&] { return run.t.output().size() > *run.mark; }))
+           << "no repaint after fg";
+       run.mark.reset();  // the game is back on the terminal
+       run.t.type("\b\b0\r");
+       ASSERT_TRUE(
+           run.t.runUntil([&] { return run.t.output().find("Вы сдаётесь") != std::string::npos; }));
+       run.t.runFor(Ms(400));
+       run.t.type(" ");
+     },
+     0, "", " "},
+    {"SIGTERM, then SIGCONT, to the stopped job", "exec " + kGame, false,
+     [](JobRun& run) { killStopped(run, SIGTERM); }, 128 + SIGTERM, "", ""},
+    {"SIGHUP, then SIGCONT, to the stopped job", "exec " + kGame, false,
+     [](JobRun& run) { killStopped(run, SIGHUP); }, 128 + SIGHUP, "", ""},
+    {"a stopped job orphaned: its wrapper killed", kGame + "; true", false,
+     [](JobRun& run) {
+       stopTheJob(run, false);
+       ASSERT_EQ(::kill(run.job(), SIGKILL), 0);
+     },
+     128 + SIGHUP, "", ""},
+    {"a running game whose wrapper is killed, then a key at the shell", kGame + "; true", true,
+     [](JobRun& run) {
+       run.mark = run.t.output().size();
+       ASSERT_EQ(::kill(run.job(), SIGKILL), 0);
+       run.t.runFor(Ms(200));  // the shell takes the terminal back, and reads from 0.5 s on
+       run.t.type("k");
+     },
+     128 + SIGHUP, "k", ""},
+};
+
+TEST(JobControl, EachStopAndKillLeavesTheShellItsTerminal) {
+  for (const JobCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    char dir[] = "/tmp/bc-jobs-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    {
+      ScriptedTerminal t(Answers::xterm);
+      JobRun run{t, dir, std::nullopt};
+      t.startJob({"sh", "-c", c.command}, dir, c.readAfterEnd);
+      ASSERT_TRUE(t.runUntilEvents(2));
+      ASSERT_TRUE(t.runUntil([&] { return t.output().find("? ") != std::string::npos; }));
+      t.type("12");
+      ASSERT_TRUE(t.runUntilAllRead());
+      t.runFor(Ms(100));
+      const pid_t game = run.game();
+      c.act(run);
+      const int shell = t.waitForExit(Ms(8000));
+      EXPECT_GE(shell, 0) << "the shell did not end";
+      // A wrapper that outlived the game reaped it, and ended with its status.
+      const int status = support::endedStatus(dir, game);
+      EXPECT_EQ(status >= 0 ? status : shell, c.status);
+      EXPECT_EQ(run.writtenSinceMark(), "");
+      EXPECT_TRUE(support::sameSettings(t.settingsNow(), t.settingsAtStart()));
+      EXPECT_EQ(run.file("shell-read") + run.file("read-after-end"), c.readByTheShell);
+      EXPECT_EQ(t.queuedForTheShell(), c.leftQueued);
+    }
+    std::filesystem::remove_all(dir);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
