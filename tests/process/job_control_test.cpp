@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "support/pty.h"
 #include "support/scripted_terminal.h"
 #include "support/tmux_pane.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -137,6 +139,51 @@ TEST(JobControl, EachStopAndKillLeavesTheShellItsTerminal) {
     std::filesystem::remove_all(dir);
     if (HasFailure()) return;
   }
+}
+
+// An interactive bash as the job: `bulls-and-cows &` stops before it
+// touches the terminal; the first exit only warns of the stopped job, the
+// second ends bash, which sends its stopped job SIGTERM and SIGCONT; the
+// game ends without a byte to the terminal: the outer shell gets its
+// settings and nothing to read.
+TEST(JobControl, AStoppedGameLeftBehindByAnExitingBashTouchesNothing) {
+  BC_NEED_TOOL("bash");
+  char dir[] = "/tmp/bc-jobs-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  {
+    const std::string inputrc = std::string(dir) + "/inputrc";
+    { std::ofstream(inputrc) << "set enable-bracketed-paste off\n"; }
+    ScriptedTerminal t(Answers::xterm);
+    JobRun run{t, dir, std::nullopt};
+    t.startJob(
+        {"sh", "-c", "INPUTRC='" + inputrc + "' PS1='$ ' exec bash --norc --noprofile -i 2>&1"},
+        dir, true);
+    const auto seen = [&](const std::string& text) {
+      return t.runUntil([&] { return t.output().find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(seen("$ "));
+    t.type(kGame + " &\r");
+    t.runFor(Ms(500));
+    t.type("\r");  // bash tells of the stop before its next prompt
+    ASSERT_TRUE(seen("Stopped"));
+    const pid_t game = run.game();
+    ASSERT_GT(game, 1);
+    t.type("exit\r");
+    ASSERT_TRUE(seen("There are stopped jobs")) << testing::PrintToString(t.output());
+    t.runFor(Ms(200));
+    run.mark = t.output().size();
+    t.type("exit\r");
+    EXPECT_GE(t.waitForExit(Ms(8000)), 0) << "the shell did not end";
+    const int status = support::endedStatus(dir, game);
+    // bash ends its stopped jobs with SIGTERM and SIGCONT as it exits.
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(run.writtenSinceMark().find('\x1b'), std::string::npos)
+        << testing::PrintToString(run.writtenSinceMark());
+    EXPECT_TRUE(support::sameSettings(t.settingsNow(), t.settingsAtStart()));
+    EXPECT_EQ(run.file("read-after-end"), "");
+    EXPECT_EQ(t.queuedForTheShell(), "");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
