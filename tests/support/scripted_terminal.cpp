@@ -73,6 +73,9 @@ void ScriptedTerminal::start(const std::string& term, const std::string& input) 
     ::dup2(fd, 1);
     ::setenv("TERM", entry.c_str(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    for (std::string& added : environment_) ::putenv(added.data());
+    if (!errorFile_.empty())
+      ::dup2(::open(errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     const rlimit noCore{0, 0};  // a test that crashes the game leaves no core file
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::execl(binary.c_str(), binary.c_str(), nullptr);

@@ -37,6 +37,10 @@ class ScriptedTerminal {
   // its standard output, TERM naming the terminal (or `term`); standard
   // input is the terminal too, or the file `input` when given.
   void start(const std::string& term = "", const std::string& input = "");
+  // For start(): NAME=value entries added to the game's environment, and a
+  // file for its standard error (the test's own when empty).
+  void addEnvironment(std::string entry) { environment_.push_back(std::move(entry)); }
+  void errorsTo(std::string file) { errorFile_ = std::move(file); }
   // Starts a small job-control shell on this terminal, which runs the game
   // as its foreground job, alone or under `sh -c` (`wrapped`), in the
   // folder `dir`. When the job stops, the shell takes the terminal back at
@@ -127,6 +131,8 @@ class ScriptedTerminal {
   bool twice_ = false;  // the device attributes answered twice
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
   termios atStart_{};
+  std::vector<std::string> environment_;
+  std::string errorFile_;
 };
 
 // The status "ended" (see startJob) gives for `pid`; -1 when none.

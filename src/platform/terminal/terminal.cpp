@@ -115,8 +115,12 @@ bool Terminal::enterRawMode() {
   }
   termios raw = settings;
   makeRaw(raw, keySignals_);
+  // The undo's memory is had before the settings change: an allocation that
+  // fails then changes nothing.
+  std::function<void()> undo = [this, settings] { ::tcsetattr(fd_, TCSANOW, &settings); };
+  undos_.reserve(undos_.size() + 1);
   if (::tcsetattr(fd_, TCSANOW, &raw) != 0) return false;
-  pushUndo([this, settings] { ::tcsetattr(fd_, TCSANOW, &settings); });
+  undos_.push_back(std::move(undo));
   return true;
 }
 
