@@ -146,7 +146,7 @@ void SignalWatch::serve() {
     // A SIGPIPE the program sent itself comes from one of its own writes
     // to a closed pipe; the write's error decides what that means.
     if (arrival->signal == SIGPIPE && arrival->sender == ::getpid()) continue;
-    act(arrival->signal);
+    act(*arrival);
   }
 }
 
@@ -157,11 +157,14 @@ void SignalWatch::watchUnlessIgnored(int signal) {
 
 // A resize is drawn by the next frame, so that no signal draws from inside
 // a frame's own write.
-void SignalWatch::act(int signal) {
+void SignalWatch::act(SignalArrival arrival) {
+  const int signal = arrival.signal;
   if (signal == SIGWINCH) {
     session_.noteResize();
   } else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
-    stop(signal);
+    // The keyboard sends itself SIGTTIN where a read failed because the
+    // terminal is another group's by then.
+    stop(signal, signal == SIGTTIN && arrival.sender == ::getpid());
   } else if (signal == SIGCONT) {
     takeContinue();
   } else {
@@ -191,13 +194,12 @@ void SignalWatch::endForGoneReader() {
 // (sh -c, faketime) the shell may have taken the terminal back already when
 // the whole job was stopped, and the undo must still reach it, and a read
 // that the shell's taking of the terminal overtook fails instead of stopping
-// the program in the middle of its undo. Only the stop the keyboard raises
-// when a read fails from the background (SIGTTIN) is asked whether the
-// terminal is still the program's: a program whose shell has long taken
-// the terminal leaves it alone. A continue that came during the undo ends
-// the stop there.
-void SignalWatch::stop(int signal) {
-  if (signal != SIGTTIN || session_.holdsForeground()) session_.suspend();
+// the program in the middle of its undo. Only a stop that the program sent
+// itself because a read failed from the background (`offTerminal`) leaves
+// the terminal alone: the shell has long taken it. A continue that came
+// during the undo ends the stop there.
+void SignalWatch::stop(int signal, bool offTerminal) {
+  if (!offTerminal) session_.suspend();
   if (continuePending()) {
     takePendingContinue();
     takePendingStops();

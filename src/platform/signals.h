@@ -62,10 +62,10 @@ class SignalWatch final : public SignalService, public GoneReader {
   [[noreturn]] void endForGoneReader() override;
 
  private:
-  void act(int signal);
+  void act(SignalArrival arrival);
   void watchUnlessIgnored(int signal);
   [[noreturn]] void end(int signal);
-  void stop(int signal);
+  void stop(int signal, bool offTerminal);
   void takeContinue();
   void endIfKilled();
   void awaitForeground();

@@ -236,10 +236,18 @@ bool wholeJobStopped(pid_t job) {
   return stopped;
 }
 
-// As bash does, a job counts as stopped once all of its processes are (for
-// 2 s at most): its leader alone may stop first.
-void awaitWholeJobStopped(pid_t job) {
-  for (int tries = 0; tries < 200 && !wholeJobStopped(job); ++tries) ::usleep(10000);
+// As bash does, a job counts as stopped once all of its processes are: its
+// leader alone may stop first. False when the job does not get there within
+// 2 s, or its leader goes on (continued meanwhile).
+bool awaitWholeJobStopped(pid_t job) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (wholeJobStopped(job)) return true;
+    const std::string stat = fileText("/proc/" + std::to_string(job) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || stat.compare(close + 2, 1, "T") != 0) return false;
+    ::usleep(10000);
+  }
+  return false;
 }
 
 [[noreturn]] void runJob(int fd, const std::vector<std::string>& command) {
@@ -272,7 +280,7 @@ void awaitWholeJobStopped(pid_t job) {
   writeFile(dir + "/job", std::to_string(job));
   int status = 0;
   while (::waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
-    awaitWholeJobStopped(job);
+    if (!awaitWholeJobStopped(job)) continue;
     ::tcsetpgrp(fd, ::getpgrp());
     writeFile(dir + "/stops", "stopped\n");
     readAsTheShell(fd, dir + "/shell-read");

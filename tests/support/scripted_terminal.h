@@ -43,7 +43,8 @@ class ScriptedTerminal {
   void errorsTo(std::string file) { errorFile_ = std::move(file); }
   // Starts a small job-control shell on this terminal, which runs the game
   // as its foreground job, alone or under `sh -c` (`wrapped`), in the
-  // folder `dir`. When the job stops, the shell takes the terminal back at
+  // folder `dir`. When the whole job has stopped (every process of its
+  // group, as bash waits for), the shell takes the terminal back at
   // once, reads what arrives for 1.5 s into the file "shell-read", then
   // gives the terminal back and continues the job (fg); each stop adds a
   // line to the file "stops". The job's process group goes into the file
