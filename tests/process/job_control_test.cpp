@@ -141,6 +141,35 @@ TEST(JobControl, EachStopAndKillLeavesTheShellItsTerminal) {
   }
 }
 
+// A stop that comes while the start-up queries' answers are still on their
+// way (a slow link, 150 ms): the game reads them before the shell takes the
+// terminal, so that the shell reads nothing, and fg brings the game back.
+TEST(JobControl, AStopBeforeTheStartUpAnswersLeavesThemToTheGame) {
+  char dir[] = "/tmp/bc-jobs-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  {
+    ScriptedTerminal t(Answers::xterm);
+    JobRun run{t, dir, std::nullopt};
+    t.delayAnswers(Ms(150));
+    t.startUnderShell(false, dir);
+    ASSERT_TRUE(t.runUntilEvents(2));
+    ASSERT_EQ(::kill(-run.job(), SIGTSTP), 0);
+    ASSERT_TRUE(run.stopSeen());
+    const size_t atStop = t.output().size();
+    // The shell reads for 1.5 s, then brings the job back.
+    ASSERT_TRUE(t.runUntil([&] { return t.output().size() > atStop; }, Ms(4000)))
+        << "no repaint after fg";
+    EXPECT_EQ(run.file("shell-read"), "") << "the shell read an answer";
+    t.type("0\r");
+    ASSERT_TRUE(t.runUntil([&] { return t.output().find("Вы сдаётесь") != std::string::npos; }));
+    t.runFor(Ms(400));
+    t.type(" ");
+    EXPECT_EQ(t.waitForExit(), 0);
+    EXPECT_EQ(t.queuedForTheShell(), " ");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // An interactive bash as the job: `bulls-and-cows &` stops before it
 // touches the terminal; the first exit only warns of the stopped job, the
 // second ends bash, which sends its stopped job SIGTERM and SIGCONT; the
