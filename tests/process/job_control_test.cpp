@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +37,7 @@ struct JobRun {
   ScriptedTerminal& t;
   std::string dir;
   std::optional<size_t> mark;
+  bool stopped = false;  // the job was stopped once
 
   std::string file(const std::string& name) const { return support::fileText(dir + "/" + name); }
   pid_t job() const { return static_cast<pid_t>(std::stoi(file("job"))); }
@@ -53,14 +55,27 @@ void stopTheJob(JobRun& run, bool gameAlone) {
   ASSERT_GT(game, 1);
   ASSERT_EQ(gameAlone ? ::kill(game, SIGTSTP) : ::kill(-run.job(), SIGTSTP), 0);
   ASSERT_TRUE(run.stopSeen()) << "the shell never saw the job stop";
+  run.stopped = true;
   run.t.runFor(Ms(100));
   run.mark = run.t.output().size();
 }
 
+// Whether the process has ended: gone, or a zombie not yet reaped.
+bool ended(pid_t pid) {
+  const std::string stat = support::fileText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+// The game ends at its continue, while the shell still has the terminal
+// (it reads for 1.5 s from the stop on): not later, at a second stop's fg.
 void killStopped(JobRun& run, int signal) {
+  const pid_t game = run.game();
   stopTheJob(run, false);
   ASSERT_EQ(::kill(-run.job(), signal), 0);
   ASSERT_EQ(::kill(-run.job(), SIGCONT), 0);
+  EXPECT_TRUE(run.t.runUntil([&] { return ended(game); }, Ms(1000)))
+      << "the game lived on while the shell had the terminal";
 }
 
 struct JobCase {
@@ -117,7 +132,7 @@ TEST(JobControl, EachStopAndKillLeavesTheShellItsTerminal) {
     ASSERT_NE(::mkdtemp(dir), nullptr);
     {
       ScriptedTerminal t(Answers::xterm);
-      JobRun run{t, dir, std::nullopt};
+      JobRun run{t, dir, std::nullopt, false};
       t.startJob({"sh", "-c", c.command}, dir, c.readAfterEnd);
       ASSERT_TRUE(t.runUntilEvents(2));
       ASSERT_TRUE(t.runUntil([&] { return t.output().find("? ") != std::string::npos; }));
@@ -134,6 +149,9 @@ TEST(JobControl, EachStopAndKillLeavesTheShellItsTerminal) {
       EXPECT_EQ(run.writtenSinceMark(), "");
       EXPECT_TRUE(support::sameSettings(t.settingsNow(), t.settingsAtStart()));
       EXPECT_EQ(run.file("shell-read") + run.file("read-after-end"), c.readByTheShell);
+      // A killed job ends at its continue instead of stopping once more.
+      const std::string stops = run.file("stops");
+      EXPECT_EQ(std::count(stops.begin(), stops.end(), '\n'), run.stopped ? 1 : 0) << stops;
       EXPECT_EQ(t.queuedForTheShell(), c.leftQueued);
     }
     std::filesystem::remove_all(dir);
@@ -149,7 +167,7 @@ TEST(JobControl, AStopBeforeTheStartUpAnswersLeavesThemToTheGame) {
   ASSERT_NE(::mkdtemp(dir), nullptr);
   {
     ScriptedTerminal t(Answers::xterm);
-    JobRun run{t, dir, std::nullopt};
+    JobRun run{t, dir, std::nullopt, false};
     t.delayAnswers(Ms(150));
     t.startUnderShell(false, dir);
     ASSERT_TRUE(t.runUntilEvents(2));
@@ -183,7 +201,7 @@ TEST(JobControl, AStoppedGameLeftBehindByAnExitingBashTouchesNothing) {
     const std::string inputrc = std::string(dir) + "/inputrc";
     { std::ofstream(inputrc) << "set enable-bracketed-paste off\n"; }
     ScriptedTerminal t(Answers::xterm);
-    JobRun run{t, dir, std::nullopt};
+    JobRun run{t, dir, std::nullopt, false};
     t.startJob(
         {"sh", "-c", "INPUTRC='" + inputrc + "' PS1='$ ' exec bash --norc --noprofile -i 2>&1"},
         dir, true);
