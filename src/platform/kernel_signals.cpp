@@ -46,4 +46,10 @@ void raiseSignal(int signal) {
   ::kill(::getpid(), signal);
 }
 
+KernelSignals pendingSignals() {
+  KernelSignals pending = 0;
+  if (::syscall(SYS_rt_sigpending, &pending, sizeof pending) != 0) return 0;
+  return pending;
+}
+
 }  // namespace platform

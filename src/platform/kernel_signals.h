@@ -29,5 +29,7 @@ int signalDescriptorFor(int fd, KernelSignals set);
 bool signalIgnored(int signal);
 // Sends `signal` to the process itself.
 void raiseSignal(int signal);
+// The signals pending for the process or its thread, 32 and 33 included.
+KernelSignals pendingSignals();
 
 }  // namespace platform

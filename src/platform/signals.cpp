@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <ctime>
 
 #include "platform/process.h"
@@ -86,18 +87,34 @@ void takePendingStops() {
   takePending(stops);
 }
 
-// Stops the process by `signal`'s default action, unblocked for the moment
-// only; true when a continue ended the stop, false when the system did not
-// stop it (an orphaned process group).
+// Stops the whole job by `signal`'s default action, as a program that
+// catches its own stop does: a wrapper (sh -c, faketime) and the shell see
+// the job stopped, not the program alone. The program's own copy stays
+// blocked until the unblock below stops it, and no signal is read between
+// the two, so that it is not taken for a new stop after the continue. True
+// when a continue ended the stop, false when the system did not stop the
+// program (an orphaned process group).
 bool stopBy(int signal) {
   const sigset_t set = only(signal);
-  ::raise(signal);
+  ::kill(0, signal);
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stopped here until continued
   ::sigprocmask(SIG_BLOCK, &set, nullptr);
   const bool continued = continuePending();
   takePendingContinue();
   takePendingStops();
   return continued;
+}
+
+// The signals that only stop or continue the process, and SIGPIPE, which the
+// program's own writes raise and their errors decide about: none of them
+// ends the program at a continue.
+constexpr KernelSignals kEndsNothing = signalBit(SIGTSTP) | signalBit(SIGTTIN) |
+                                       signalBit(SIGTTOU) | signalBit(SIGCONT) | signalBit(SIGPIPE);
+
+// The lowest-numbered signal of `set` that is pending; 0 for none.
+int firstPending(KernelSignals set) {
+  const KernelSignals pending = pendingSignals() & set;
+  return pending == 0 ? 0 : std::countr_zero(pending) + 1;
 }
 
 }  // namespace
@@ -129,7 +146,7 @@ void SignalWatch::serve() {
     // A SIGPIPE the program sent itself comes from one of its own writes
     // to a closed pipe; the write's error decides what that means.
     if (arrival->signal == SIGPIPE && arrival->sender == ::getpid()) continue;
-    act(arrival->signal);
+    act(*arrival);
   }
 }
 
@@ -140,18 +157,26 @@ void SignalWatch::watchUnlessIgnored(int signal) {
 
 // A resize is drawn by the next frame, so that no signal draws from inside
 // a frame's own write.
-void SignalWatch::act(int signal) {
+void SignalWatch::act(SignalArrival arrival) {
+  const int signal = arrival.signal;
   if (signal == SIGWINCH) {
     session_.noteResize();
   } else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
-    stop(signal);
+    // The keyboard sends itself SIGTTIN where a read failed because the
+    // terminal is another group's by then.
+    stop(signal, signal == SIGTTIN && arrival.sender == ::getpid());
   } else if (signal == SIGCONT) {
-    awaitForeground();
-    session_.resume();
+    takeContinue();
   } else {
-    session_.restore();
-    endBySignal(signal);
+    end(signal);
   }
+}
+
+// The terminal is put back only from the foreground: a background or
+// orphaned program leaves it to the shell that holds it now.
+void SignalWatch::end(int signal) {
+  if (session_.holdsForeground()) session_.restore();
+  endBySignal(signal);
 }
 
 void SignalWatch::endForGoneReader() {
@@ -161,34 +186,54 @@ void SignalWatch::endForGoneReader() {
   ::_exit(1);
 }
 
-// Stops by the stop signal's own default action (SIGTSTP, or SIGTTIN or
-// SIGTTOU sent from outside), so the shell sees the usual stop; in an
-// orphaned process group the system does not stop it, and the program simply
-// goes on. The undo goes out while the job-control signals are blocked, as
-// they always are here: under a wrapper (sh -c, faketime) the shell may have
-// taken the terminal back already, and the undo must still reach it, and a
-// read that the shell's taking of the terminal overtook fails instead of
-// stopping the program in the middle of its undo. A continue that came
+// Stops the whole job by the stop signal's own default action (SIGTSTP, or
+// SIGTTIN or SIGTTOU sent from outside), so the shell sees the usual stop;
+// in an orphaned process group the system does not stop it, and the program
+// goes on where it still holds the foreground. The undo goes out while the
+// job-control signals are blocked, as they always are here: under a wrapper
+// (sh -c, faketime) the shell may have taken the terminal back already when
+// the whole job was stopped, and the undo must still reach it, and a read
+// that the shell's taking of the terminal overtook fails instead of stopping
+// the program in the middle of its undo. Only a stop that the program sent
+// itself because a read failed from the background (`offTerminal`) leaves
+// the terminal alone: the shell has long taken it. A continue that came
 // during the undo ends the stop there.
-void SignalWatch::stop(int signal) {
-  session_.suspend();
+void SignalWatch::stop(int signal, bool offTerminal) {
+  if (!offTerminal) session_.suspend();
   if (continuePending()) {
     takePendingContinue();
     takePendingStops();
   } else {
     stopBy(signal);
   }
+  takeContinue();
+}
+
+// At a continue the signals that end the program come first: a stopped job
+// that is killed (the shell's `kill %1` sends SIGTERM, then SIGCONT) ends at
+// once, by the first of them, writing nothing. Only then is the terminal
+// taken back, and only from the foreground.
+void SignalWatch::takeContinue() {
+  endIfKilled();
   awaitForeground();
   session_.resume();
 }
 
-// Since SIGTTIN and SIGTTOU are blocked, the system no longer stops a
-// program that touches its terminal from the background: it stops itself
-// with SIGTTOU before it does, as the system would (`game &`, or `bg` after a
-// stop), until the shell gives it the foreground.
+void SignalWatch::endIfKilled() {
+  if (const int signal = firstPending(watched_ & ~kEndsNothing)) end(signal);
+}
+
+// Since SIGTTIN and SIGTTOU are blocked, the system neither stops a program
+// that touches its terminal from the background nor keeps it off the
+// terminal: it stops its job with SIGTTOU before it does, as the system
+// would (`game &`, or `bg` after a stop), until the shell gives it the
+// foreground. A program that cannot be stopped so (an orphaned process
+// group, whose shell has gone) or whose terminal has gone ends as a hang-up
+// ends it, writing nothing, whatever SIGHUP's action was.
 void SignalWatch::awaitForeground() {
   while (!session_.holdsForeground()) {
-    if (!stopBy(SIGTTOU)) return;
+    if (session_.lostTerminal() || !stopBy(SIGTTOU)) endBySignal(SIGHUP);
+    endIfKilled();
   }
 }
 

@@ -4,8 +4,13 @@
 // ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, the user, alarm, limit
 // and power signals, SIGSTKFLT and the real-time ones) puts the terminal back
 // and then ends the process by that default action (the shell sees 128 + its
-// number); SIGTSTP puts the terminal back and stops the process, and SIGCONT
-// takes raw mode again and repaints.
+// number); SIGTSTP puts the terminal back and stops the whole job, and
+// SIGCONT takes raw mode again and repaints, unless a signal that ends the
+// process came with it (a stopped job that is killed), which ends it at once.
+// The terminal is touched only while the program's process group is the
+// terminal's foreground group: a program in the background stops its job
+// until it is brought back, and one that cannot be stopped (an orphaned
+// group) ends as a hang-up ends it, writing nothing.
 //
 // The signals are blocked and read through one signal descriptor
 // (signal_descriptor.h), so they reach the program where it waits: the
@@ -14,7 +19,8 @@
 // that was ignored at start (nohup, a background job) stays ignored.
 // Crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) cannot
 // wait for the program: their handler puts the terminal back with
-// async-signal-safe calls only, then the process dies by the signal.
+// async-signal-safe calls only (Terminal::emergencyRestore), then the
+// process dies by the signal.
 
 #include <signal.h>
 
@@ -56,9 +62,12 @@ class SignalWatch final : public SignalService, public GoneReader {
   [[noreturn]] void endForGoneReader() override;
 
  private:
-  void act(int signal);
+  void act(SignalArrival arrival);
   void watchUnlessIgnored(int signal);
-  void stop(int signal);
+  [[noreturn]] void end(int signal);
+  void stop(int signal, bool offTerminal);
+  void takeContinue();
+  void endIfKilled();
   void awaitForeground();
 
   TerminalSession& session_;

@@ -103,12 +103,12 @@ void TerminalSession::resume() {
   }
   if (suspended_ && renderer_) pushExitSequence();
   if (suspended_ && asked_) {
-    keyboard_->comeBackToProtocol();
     pushProtocolUndo();
+    keyboard_->comeBackToProtocol();
   }
   if (suspended_ && keypadSent_) {
-    keyboard_->comeBackToKeypadMode();
     pushKeypadUndo();
+    keyboard_->comeBackToKeypadMode();
   }
   suspended_ = false;
   if (!renderer_) return;
@@ -140,10 +140,12 @@ bool TerminalSession::takeCursorStyle() {
 // The keyboard protocol's query goes out with the first frame; from then on
 // every restore leaves the protocol: pop, fence and the replies dropped,
 // while the terminal is still raw so that nothing of them is echoed.
+// The undo goes on the stack first, so that a failed allocation cannot
+// leave a query out without the undo that reads its answers.
 void TerminalSession::askForProtocol() {
+  pushProtocolUndo();
   keyboard_->askForProtocol(caps_.shapesByDecscusr());
   asked_ = true;
-  pushProtocolUndo();
 }
 
 void TerminalSession::pushProtocolUndo() {
@@ -159,9 +161,9 @@ void TerminalSession::pushProtocolUndo() {
 // The keypad mode goes on with the first frame where line input reads the
 // terminal's keys; every restore turns it off while the terminal is raw.
 void TerminalSession::enterKeypadMode() {
+  pushKeypadUndo();
   keyboard_->enterKeypadMode();
   keypadSent_ = true;
-  pushKeypadUndo();
 }
 
 void TerminalSession::pushKeypadUndo() {
@@ -191,6 +193,7 @@ bool TerminalSession::holdForResize() {
 void TerminalSession::askWhereRowsWent(const TerminalSize& size) {
   const char* query = report_.ask(std::chrono::steady_clock::now(), keyboard_->fenceLimit(),
                                   {size.rows, size.columns});
+  keyboard_->noteReportFences();
   renderer_->holdFrames(true);
   if (!writeAll(terminal_->fd(), query)) hangUp();
 }
@@ -221,7 +224,7 @@ void TerminalSession::takeResize() {
 
 void TerminalSession::hangUp() {
   finished_ = true;  // nothing more can be shown
-  restore();
+  if (holdsForeground()) restore();
   endBySignal(SIGHUP);
 }
 

@@ -49,6 +49,9 @@ class TerminalSession {
   // Whether this process's group holds the terminal's foreground (true
   // without a terminal).
   bool holdsForeground() const { return !terminal_ || terminal_->holdsForeground(); }
+  // Whether the terminal is no longer this process's controlling terminal
+  // (it hung up): no group holds its foreground for this process.
+  bool lostTerminal() const { return terminal_ && terminal_->lost(); }
 
   // Why the game cannot be shown on this terminal, as one line for standard
   // error: its type has no cursor addressing (TERM=dumb) and the game would
@@ -91,8 +94,10 @@ class TerminalSession {
   // protocol pushed again where it was, and the whole screen drawn anew,
   // since the shell may have written over it.
   void resume();
-  // A terminal that has gone away ends the program as its hang-up signal
-  // does: the terminal put back as far as it still can be, then SIGHUP.
+  // A terminal that has gone away, or that another group holds now (a
+  // write refused to an orphaned group), ends the program as its hang-up
+  // signal does: the terminal put back as far as it still can be from the
+  // foreground, nothing written from the background, then SIGHUP.
   [[noreturn]] void hangUp();
 
  private:

@@ -37,11 +37,13 @@ constexpr std::string_view kHelp =
     "Exit status:\n"
     "  0      the game ended: the secret found, given up, or Ctrl-C\n"
     "  1      the terminal cannot show the game (no cursor addressing), no\n"
-    "         descriptor is left to watch its signals, or a write error\n"
+    "         descriptor is left to watch its signals, a write error, or\n"
+    "         memory ran out (\"bulls-and-cows: out of memory\")\n"
     "  2      a wrong command line or BULLS_AND_COWS_CODESET\n"
     "  255    a fatal error: Overflow, Type mismatch, Input past end of file\n"
     "  141    the reader of standard output went away (SIGPIPE)\n"
-    "  128+n  ended by signal n\n"
+    "  128+n  ended by signal n; 129 also off the terminal in an orphaned\n"
+    "         process group\n"
     "\n"
     "See bulls-and-cows(6).\n";
 

@@ -84,7 +84,6 @@ struct WayOut {
   std::function<void(ScriptedTerminal&)> take;
   int status;
   std::string leftForTheShell;
-  bool fence = true;  // false: the crash handler only pops
 };
 
 const WayOut kWaysOut[] = {
@@ -118,7 +117,7 @@ const WayOut kWaysOut[] = {
      255, ""},
     {"SIGTERM", [](ScriptedTerminal& t) { t.signal(SIGTERM); }, 128 + SIGTERM, ""},
     {"SIGHUP", [](ScriptedTerminal& t) { t.signal(SIGHUP); }, 128 + SIGHUP, ""},
-    {"a crash", [](ScriptedTerminal& t) { t.signal(SIGSEGV); }, 128 + SIGSEGV, "", false},
+    {"a crash", [](ScriptedTerminal& t) { t.signal(SIGSEGV); }, 128 + SIGSEGV, ""},
 };
 
 TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
@@ -129,9 +128,7 @@ TEST(KeyboardProtocolGame, KittyGetsThePopAndTheFenceOnEveryWayOut) {
     ASSERT_TRUE(startGame(kitty, Answers::kitty));
     way.take(kitty);
     EXPECT_EQ(kitty.waitForExit(), way.status);
-    const Events popped =
-        way.fence ? Events{"?u", "c", "push", "pop", "c"} : Events{"?u", "c", "push", "pop"};
-    EXPECT_EQ(kitty.events(), popped);
+    EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c"}));
     EXPECT_FALSE(kitty.pushed());
     EXPECT_EQ(kitty.queuedForTheShell(), way.leftForTheShell);
   }
@@ -488,6 +485,38 @@ TEST(KeyboardProtocolGame, NoQueryWithoutLineInputFromTheTerminalOrForAVt100) {
   }
   std::remove(moves.c_str());
   ::rmdir(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A crash while the start-up queries are still unanswered: the answers
+// come 0 to 100 ms after the query was read; the crash handler waits for
+// them and reads them, so that none is left for the shell, and puts the
+// settings back after that.
+TEST(KeyboardProtocolGame, ACrashBeforeTheStartUpAnswersLeavesNoneForTheShell) {
+  const bool haveKitty = support::missingTerminfoEntry("xterm-kitty").empty();
+  for (const Answers answers : {Answers::xterm, Answers::kitty}) {
+    if (answers == Answers::kitty && !haveKitty) continue;
+    for (const int signal : {SIGABRT, SIGSEGV}) {
+      for (const Ms delay : {Ms(0), Ms(30), Ms(100)}) {
+        SCOPED_TRACE(std::string(answers == Answers::kitty ? "kitty" : "xterm") + ", signal " +
+                     std::to_string(signal) + ", answers " + std::to_string(delay.count()) +
+                     " ms later");
+        ScriptedTerminal t(answers);
+        t.delayAnswers(delay);
+        t.start();
+        ASSERT_TRUE(t.runUntilEvents(2));  // the query read: its answers are on their way
+        t.signal(signal);
+        EXPECT_EQ(t.waitForExit(), 128 + signal);
+        t.runFor(delay + Ms(50));  // an answer the game did not wait for arrives all the same
+        EXPECT_FALSE(t.pushed());
+        EXPECT_TRUE(support::sameSettings(t.settingsNow(), t.settingsAtStart()));
+        EXPECT_EQ(t.queuedForTheShell(), "");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -159,25 +159,27 @@ TEST_F(SignalWalkTmux, EverySignalThatEndsTheGamePutsTheTerminalBack) {
   }
 }
 
-// A stop from outside, in three ways: the game alone in its job, stopped
-// by the signal and brought back by the shell's fg; under sh -c, the whole
-// job stopped and brought back by fg; under sh -c, the game alone stopped
-// (the shell never learns of it) and brought back by SIGCONT. While it is
-// stopped the terminal's settings are the shell's again, the cursor is shown
-// and the keypad is back in its normal mode. Once back, the game draws its
-// whole screen again (over what the shell or anyone wrote meanwhile), the
-// keypad mode on again, and the line typed before the stop is still there.
+// A stop from outside, in three ways, each brought back by the shell's fg:
+// the game alone in its job; under sh -c, the whole job stopped; under
+// sh -c, the game alone stopped, which stops its whole job, so that the
+// shell learns of it (a stop of the game alone would leave sh waiting and
+// the shell without its terminal), and something else writes to the
+// terminal meanwhile. While it is stopped the terminal's settings are the
+// shell's again, the cursor is shown and the keypad is back in its normal
+// mode. Once back, the game draws its whole screen again (over what the
+// shell or anyone wrote meanwhile), the keypad mode on again, and the line
+// typed before the stop is still there.
 TEST_F(SignalWalkTmux, EachStopPutsTheTerminalBackAndTheGamePlaysOnAfterIt) {
   struct Way {
     const char* what;
-    bool wrapped;   // under sh -c
-    bool wholeJob;  // the signal sent to the job's process group
-    bool fg;        // brought back by the shell's fg, else by SIGCONT
+    bool wrapped;      // under sh -c
+    bool wholeJob;     // the signal sent to the job's process group
+    bool writtenOver;  // something else writes to the terminal meanwhile
   };
   const Way ways[] = {
-      {"alone in its job, fg", false, false, true},
-      {"under sh -c, the whole job stopped, fg", true, true, true},
-      {"under sh -c, the game alone stopped, SIGCONT", true, false, false},
+      {"alone in its job", false, false, false},
+      {"under sh -c, the whole job stopped", true, true, false},
+      {"under sh -c, the game alone stopped, written over", true, false, true},
   };
   for (const Way& way : ways) {
     for (const int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
@@ -198,25 +200,22 @@ TEST_F(SignalWalkTmux, EachStopPutsTheTerminalBackAndTheGamePlaysOnAfterIt) {
       signalGame(signal);
       if (way.wholeJob) ::kill(-::getpgid(game_), signal);
       pane_->waitFor([&](const PaneRows& r) {
-        return support::processStopped(game_) && (!way.fg || hasRowWith(r, "Stopped"));
+        return support::processStopped(game_) && hasRowWith(r, "Stopped");
       });
       ASSERT_TRUE(support::processStopped(game_)) << gameSignals();
       EXPECT_EQ(settingsNow(), support::fileText(path("before"))) << "stty -g while stopped";
       EXPECT_TRUE(pane_->cursor().visible);
       EXPECT_EQ(keypadModes(), "00");
 
-      if (way.fg) {
-        pane_->type("fg");
-        pane_->press("Enter");
-      } else {
-        // Something else writes to the terminal meanwhile.
+      if (way.writtenOver) {
         const int tty = ::open(paneTerminal().c_str(), O_WRONLY | O_NOCTTY);
         ASSERT_GE(tty, 0);
         EXPECT_EQ(::write(tty, "\r\n\r\nwritten meanwhile", 21), 21);
         ::close(tty);
         pane_->waitFor([](const PaneRows& r) { return hasRowWith(r, "written meanwhile"); });
-        ASSERT_EQ(::kill(game_, SIGCONT), 0);
       }
+      pane_->type("fg");
+      pane_->press("Enter");
       const PaneRows repainted = pane_->waitFor([](const PaneRows& r) {
         return r[0].find("Быки и коровы") != std::string::npos && r[4] == "? 12" && r[5].empty() &&
                r[6].empty() && r[7].empty();

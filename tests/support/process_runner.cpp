@@ -182,6 +182,10 @@ std::string gameBinary() {
   return BC_BINARY;
 }
 
+std::string failAllocationPreload() {
+  return BC_FAIL_ALLOCATION;
+}
+
 std::string sourceDirectory() {
   return BC_SOURCE_DIR;
 }

@@ -30,6 +30,8 @@ struct ProcessOptions {
 
 // The path of the game binary the tests were built with.
 std::string gameBinary();
+// The preload that fails one allocation (support/programs/fail_allocation.cpp).
+std::string failAllocationPreload();
 // The source tree the game was built from.
 std::string sourceDirectory();
 bool haveFaketime();

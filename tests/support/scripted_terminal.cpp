@@ -1,16 +1,20 @@
 #include "support/scripted_terminal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <sstream>
 #include <thread>
 
 #include "support/process_runner.h"
@@ -44,6 +48,7 @@ ScriptedTerminal::ScriptedTerminal(Answers answers) : answers_(answers) {
   size.ws_col = 80;
   size.ws_row = 25;
   ::ioctl(pty_.master(), TIOCSWINSZ, &size);
+  atStart_ = settingsOf(pty_.slave());
 }
 
 ScriptedTerminal::~ScriptedTerminal() {
@@ -71,6 +76,9 @@ void ScriptedTerminal::start(const std::string& term, const std::string& input) 
     ::dup2(fd, 1);
     ::setenv("TERM", entry.c_str(), 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
+    for (std::string& added : environment_) ::putenv(added.data());
+    if (!errorFile_.empty())
+      ::dup2(::open(errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     const rlimit noCore{0, 0};  // a test that crashes the game leaves no core file
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::execl(binary.c_str(), binary.c_str(), nullptr);
@@ -192,7 +200,10 @@ void writeFile(const std::string& path, const std::string& text) {
 
 // The shell at its prompt: the terminal in non-canonical mode, everything
 // that arrives read and kept.
-void readAsTheShell(int fd, const std::string& file) {
+// With `busy`, it reads only after that long, as a shell that writes its
+// prompt first.
+void readAsTheShell(int fd, const std::string& file,
+                    std::chrono::milliseconds busy = std::chrono::milliseconds(0)) {
   termios saved{};
   ::tcgetattr(fd, &saved);
   termios raw = saved;
@@ -200,6 +211,7 @@ void readAsTheShell(int fd, const std::string& file) {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(fd, TCSANOW, &raw);
+  std::this_thread::sleep_for(busy);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   std::string read;
   while (std::chrono::steady_clock::now() < end) {
@@ -211,6 +223,40 @@ void readAsTheShell(int fd, const std::string& file) {
   }
   ::tcsetattr(fd, TCSANOW, &saved);
   writeFile(file, read);
+}
+
+// Whether every process of the group `job` is stopped, from /proc.
+bool wholeJobStopped(pid_t job) {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return true;
+  bool stopped = true;
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string stat = fileText(std::string("/proc/") + entry->d_name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    rest >> state >> parent >> group;
+    if (group == job && state != 'T' && state != 'Z') stopped = false;
+  }
+  ::closedir(proc);
+  return stopped;
+}
+
+// As bash does, a job counts as stopped once all of its processes are: its
+// leader alone may stop first. False when the job does not get there within
+// 2 s, or its leader goes on (continued meanwhile).
+bool awaitWholeJobStopped(pid_t job) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (wholeJobStopped(job)) return true;
+    const std::string stat = fileText("/proc/" + std::to_string(job) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || stat.compare(close + 2, 1, "T") != 0) return false;
+    ::usleep(10000);
+  }
+  return false;
 }
 
 [[noreturn]] void runJob(int fd, const std::vector<std::string>& command) {
@@ -227,12 +273,15 @@ void readAsTheShell(int fd, const std::string& file) {
 }
 
 // The shell: a session of its own on the terminal, the job in a process
-// group of its own in the foreground, the terminal taken back at each stop.
+// group of its own in the foreground, the terminal taken back at each stop
+// and, with `readAfterEnd`, at the job's end.
 [[noreturn]] void runShell(const std::string& slave, const std::vector<std::string>& command,
-                           const std::string& dir) {
+                           const std::string& dir, bool readAfterEnd = false) {
   ::setsid();
   const int fd = ::open(slave.c_str(), O_RDWR);
   for (int signal : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(signal, SIG_IGN);
+  termios own{};
+  ::tcgetattr(fd, &own);
   const pid_t job = ::fork();
   if (job == 0) runJob(fd, command);
   ::setpgid(job, job);
@@ -240,13 +289,34 @@ void readAsTheShell(int fd, const std::string& file) {
   writeFile(dir + "/job", std::to_string(job));
   int status = 0;
   while (::waitpid(job, &status, WUNTRACED) == job && WIFSTOPPED(status)) {
+    if (!awaitWholeJobStopped(job)) continue;
     ::tcsetpgrp(fd, ::getpgrp());
     writeFile(dir + "/stops", "stopped\n");
     readAsTheShell(fd, dir + "/shell-read");
     ::tcsetpgrp(fd, job);
     ::kill(-job, SIGCONT);
   }
+  if (readAfterEnd) {
+    // As bash does after a job that a signal ended: its own settings back.
+    ::tcsetpgrp(fd, ::getpgrp());
+    ::tcsetattr(fd, TCSANOW, &own);
+    readAsTheShell(fd, dir + "/read-after-end", std::chrono::milliseconds(500));
+  }
   ::_exit(statusOf(status));
+}
+
+// The keeper: adopts what is orphaned below it, reaps everything, and ends
+// with the shell's status once nothing is left.
+[[noreturn]] void keep(pid_t shell, const std::string& dir) {
+  int shellStatus = 127;
+  int status = 0;
+  for (pid_t ended; (ended = ::waitpid(-1, &status, 0)) > 0 || errno == EINTR;) {
+    if (ended <= 0) continue;
+    writeFile(dir + "/ended",
+              std::to_string(ended) + " " + std::to_string(statusOf(status)) + "\n");
+    if (ended == shell) shellStatus = statusOf(status);
+  }
+  ::_exit(shellStatus);
 }
 
 }  // namespace
@@ -270,6 +340,36 @@ void ScriptedTerminal::resize(int columns, int rows) const {
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
   ::ioctl(pty_.master(), TIOCSWINSZ, &size);
+}
+
+void ScriptedTerminal::startJob(const std::vector<std::string>& command, const std::string& dir,
+                                bool readAfterEnd) {
+  const std::string slave = pty_.slaveName();
+  jobFile_ = dir + "/job";
+  child_ = ::fork();
+  if (child_ == 0) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    ::setenv("TERM", answers_ == Answers::kitty ? "xterm-kitty" : "xterm-256color", 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("BC_BINARY", gameBinary().c_str(), 1);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const pid_t shell = ::fork();
+    if (shell == 0) runShell(slave, command, dir, readAfterEnd);
+    keep(shell, dir);
+  }
+  ASSERT_GT(child_, 0);
+}
+
+int endedStatus(const std::string& dir, pid_t pid) {
+  std::istringstream ended(fileText(dir + "/ended"));
+  for (pid_t who; ended >> who;) {
+    int status = -1;
+    ended >> status;
+    if (who == pid) return status;
+  }
+  return -1;
 }
 
 // The answers keep their order, each sent once its delay has passed.

@@ -9,6 +9,7 @@
 // test ends with the game still running.
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <deque>
@@ -36,14 +37,33 @@ class ScriptedTerminal {
   // its standard output, TERM naming the terminal (or `term`); standard
   // input is the terminal too, or the file `input` when given.
   void start(const std::string& term = "", const std::string& input = "");
+  // For start(): NAME=value entries added to the game's environment, and a
+  // file for its standard error (the test's own when empty).
+  void addEnvironment(std::string entry) { environment_.push_back(std::move(entry)); }
+  void errorsTo(std::string file) { errorFile_ = std::move(file); }
   // Starts a small job-control shell on this terminal, which runs the game
   // as its foreground job, alone or under `sh -c` (`wrapped`), in the
-  // folder `dir`. When the job stops, the shell takes the terminal back at
+  // folder `dir`. When the whole job has stopped (every process of its
+  // group, as bash waits for), the shell takes the terminal back at
   // once, reads what arrives for 1.5 s into the file "shell-read", then
   // gives the terminal back and continues the job (fg); each stop adds a
   // line to the file "stops". The job's process group goes into the file
   // "job"; the shell ends with the job's status.
   void startUnderShell(bool wrapped, const std::string& dir);
+  // The same shell, for the job `command` (the game's path in $BC_BINARY),
+  // under a keeper outside the terminal's session that adopts the processes
+  // whose parents end (so that an orphaned group is orphaned indeed) and
+  // writes "pid status" for every process it reaps, the shell among them,
+  // into the file "ended". With `readAfterEnd`, the shell takes the
+  // terminal back when the job ends, its own settings put back, and, after
+  // 0.5 s in non-canonical mode, reads what arrives for 1.5 s into the file
+  // "read-after-end", as a shell at its prompt would.
+  void startJob(const std::vector<std::string>& command, const std::string& dir,
+                bool readAfterEnd = false);
+  // The settings the terminal had before anything was started on it.
+  const termios& settingsAtStart() const { return atStart_; }
+  // The terminal's settings now.
+  termios settingsNow() const { return settingsOf(pty_.slave()); }
   // Answers the device attributes this much later from now on (a slow link).
   void delayAnswers(Ms delay) { delay_ = delay; }
   // Sends every answer to the device attributes twice from now on.
@@ -64,6 +84,8 @@ class ScriptedTerminal {
   int styleRequests() const { return styleRequests_; }
   bool pushed() const { return depth_ > 0; }
   const std::string& output() const { return output_; }
+  // The process started on the terminal (the game, the shell or its keeper).
+  pid_t processId() const { return child_; }
 
   // Reads and answers until `done` holds; false when `limit` passes first.
   template <typename Done>
@@ -122,6 +144,12 @@ class ScriptedTerminal {
   std::string styleAnswer_;
   int styleRequests_ = 0;
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
+  termios atStart_{};
+  std::vector<std::string> environment_;
+  std::string errorFile_;
 };
+
+// The status "ended" (see startJob) gives for `pid`; -1 when none.
+int endedStatus(const std::string& dir, pid_t pid);
 
 }  // namespace support

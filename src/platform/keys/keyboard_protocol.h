@@ -49,6 +49,7 @@ class KeyboardProtocol {
   // Whether DA replies are still to come; what arrives before them is
   // answers or keys typed under the protocol.
   bool owesReply() const { return owed_ > 0; }
+  int owedReplies() const { return owed_; }
 
  private:
   enum class Wanted { yes, notNow, never };

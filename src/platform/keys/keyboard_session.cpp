@@ -27,6 +27,7 @@ void KeyboardSession::take(TerminalReply reply) {
     roundTrip_ = Clock::now() - askedAt_;
   }
   send(protocol_.take(reply));
+  tellOwed();
 }
 
 std::chrono::milliseconds KeyboardSession::fenceLimitFor(
@@ -45,13 +46,18 @@ bool KeyboardSession::leave(bool forGood, TtyKeyboard& keys) {
   const std::string fence = protocol_.leave(forGood);
   send(fence);
   if (fence.empty() && silent_) return false;
+  readOwed(keys);
+  silent_ = !roundTrip_ && protocol_.owesReply();
+  tellOwed();
+  return !fence.empty() && !protocol_.owesReply() && dropRepliesBehind(keys);
+}
+
+void KeyboardSession::readOwed(TtyKeyboard& keys) {
   const Clock::time_point end = Clock::now() + fenceLimit();
   while (protocol_.owesReply()) {
     if (!keys.readableBy(end)) break;
     if (keys.takeByte() != 1 && errno != EINTR) break;
   }
-  silent_ = !roundTrip_ && protocol_.owesReply();
-  return !fence.empty() && !protocol_.owesReply() && dropRepliesBehind(keys);
 }
 
 // A terminal may answer more often than it is asked (one that answers the
@@ -91,7 +97,16 @@ bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline en
 void KeyboardSession::send(const std::string& bytes) {
   if (bytes.empty()) return;
   terminal_.setKeyboardPushed(protocol_.pushed());
+  tellOwed();
   writeAll(fd_, bytes);
+}
+
+// The emergency restore learns of every answer owed before the query that
+// owes it goes out, and waits for them as long as a way out would: a
+// terminal that let a whole wait pass unanswered is not waited for again.
+void KeyboardSession::tellOwed() {
+  const int owed = (silent_ ? 0 : protocol_.owedReplies()) + otherFences_;
+  terminal_.setOwedAnswers(owed, static_cast<int>(fenceLimit().count()));
 }
 
 void KeyboardSession::write(const std::string& bytes) {

@@ -44,11 +44,20 @@ class KeyboardSession {
   bool leave(bool forGood, TtyKeyboard& keys);
   // For a stop: the pop alone, no fence and no reading.
   void leaveForStop() { send(protocol_.leaveForStop()); }
+  // Reads, through `keys`, what arrives up to every reply still owed, for at
+  // most fenceLimit(); the replies are taken, the keys held by `keys`.
+  void readOwed(TtyKeyboard& keys);
   bool pushed() const { return protocol_.pushed(); }
   // After a stop: the flags pushed again where the terminal has them.
   void comeBack() { send(protocol_.comeBack()); }
   // Whether the terminal still owes a reply.
   bool owesReply() const { return protocol_.owesReply(); }
+  // The fences of queries asked beside the protocol's (a resize's position
+  // report), which the emergency restore waits for as well.
+  void setOtherFencesOwed(int fences) {
+    otherFences_ = fences;
+    tellOwed();
+  }
   // The final wait while a reply is still owed past the fence's limit (a
   // slow link): the terminal is read on through `keys` and the reply dropped
   // when it comes; a key pressed meanwhile ends the wait, since it cannot be
@@ -77,6 +86,7 @@ class KeyboardSession {
  private:
   bool dropRepliesBehind(TtyKeyboard& keys);
   void send(const std::string& bytes);
+  void tellOwed();
   void write(const std::string& bytes);
 
   Terminal& terminal_;
@@ -84,6 +94,7 @@ class KeyboardSession {
   KeyboardProtocol protocol_;
   std::chrono::steady_clock::time_point askedAt_;
   std::optional<std::chrono::nanoseconds> roundTrip_;  // of the first query, once answered
+  int otherFences_ = 0;  // fences owed to queries beside the protocol's
   bool silent_ = false;  // the first query went unanswered through a whole fence
   KeypadMode keypad_;
 };

@@ -66,6 +66,7 @@ std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
   if (queued > 0) {
     std::vector<unsigned char> bytes(static_cast<size_t>(queued));
     const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
+    if (n < 0) stopIfInBackground();
     for (ssize_t i = 0; i < n; ++i) {
       decoder_.expectPositionReport(positionReportOwed());
       decoder_.feed(bytes[static_cast<size_t>(i)], Clock::now(), decoded_);
@@ -101,12 +102,15 @@ bool TtyKeyboard::queuedBy(int count, Waiter::Clock::time_point end) {
   return true;
 }
 
-// Reads what is queued now, taking the replies in it.
+// Reads what is queued now, and the answers still owed (the start-up
+// queries' among them) as they come, so that none reaches the shell.
 void TtyKeyboard::leaveProtocolForStop(bool foreground) {
   const bool pushed = session_.pushed();
   session_.leaveForStop();
   if (!foreground || (!pushed && !owesReply())) return;
   const std::size_t held = keys_.size();
+  drainPositionReport();
+  session_.readOwed(*this);
   dropQueued();
   if (pushed) keys_.resize(held);
 }
@@ -139,15 +143,23 @@ void TtyKeyboard::takeWoken(Waiter::Woken woken) {
   if (woken == Waiter::Woken::timeout) expireHeld();
 }
 
-// A read from the background fails, since SIGTTIN is blocked: the stop the
-// system would have made is raised, and taken where the program waits next.
 void TtyKeyboard::readOneByte() {
   const ssize_t n = takeByte();
-  if (n < 0 && errno == EIO && ::tcgetpgrp(fd_) != ::getpgrp()) {
-    ::raise(SIGTTIN);
-    return;
-  }
+  if (n < 0 && stopIfInBackground()) return;
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
+}
+
+// A read from the background fails, since SIGTTIN is blocked: the stop the
+// system would have made is raised, and taken where the program waits next
+// (where an orphaned group, which cannot stop, ends). True when it was.
+// A terminal that has gone (no group at all) is a hang-up instead.
+bool TtyKeyboard::stopIfInBackground() const {
+  if (errno != EIO) return false;
+  const pid_t group = ::tcgetpgrp(fd_);
+  errno = EIO;
+  if (group < 0 || group == ::getpgrp()) return false;
+  ::raise(SIGTTIN);
+  return true;
 }
 
 // Reads one byte and decodes it, taking the replies it completes; gives what
@@ -178,6 +190,7 @@ void TtyKeyboard::handReplies() {
     } else if (reply == TerminalReply::deviceAttributes && !session_.owesReply() &&
                positionReportOwed()) {
       report_->takeFence();
+      noteReportFences();
     } else {
       session_.take(reply);
     }

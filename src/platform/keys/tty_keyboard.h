@@ -73,7 +73,8 @@ class TtyKeyboard : public console::KeySource {
   void comeBackToProtocol() { session_.comeBack(); }
   // For a stop: the flags popped with no fence. While the program still
   // holds the terminal's foreground (`foreground`) the bytes already queued
-  // are read at once and what the protocol's forms gave is dropped; without
+  // are read at once, the replies still owed as they come (for the fence's
+  // limit at most), and what the protocol's forms gave is dropped; without
   // the foreground nothing is read, since a read would stop the program.
   void leaveProtocolForStop(bool foreground);
   void useKeypadMode(KeypadMode mode) { session_.useKeypadMode(std::move(mode)); }
@@ -91,6 +92,9 @@ class TtyKeyboard : public console::KeySource {
   // behind it, and a wait for keys ends when its hold does, so that the
   // frame it held is drawn. Null for none; it must outlive its use here.
   void watchPositionReports(ResizeReport* report) { report_ = report; }
+  // Tells the emergency restore how many fences the position report owes;
+  // called whenever a report is asked or its fence read.
+  void noteReportFences() { session_.setOtherFencesOwed(report_ ? report_->fencesOwed() : 0); }
   // Whether the terminal still owes an answer: the keyboard protocol's or a
   // position report's fence.
   bool owesReply() const { return session_.owesReply() || positionReportOwed(); }
@@ -120,6 +124,7 @@ class TtyKeyboard : public console::KeySource {
   void handReplies();
   void drainPositionReport();
   void readOneByte();
+  bool stopIfInBackground() const;
   void expireHeld();
   void dropQueued();
   void takeWoken(Waiter::Woken woken);

@@ -34,6 +34,8 @@ class ResizeReport {
   // Whether a fence is still to come: until then a position report is a
   // reply, not a key, and a way out reads up to it.
   bool owed() const { return fencesOwed_ > 0; }
+  // How many of its fences the terminal still owes.
+  int fencesOwed() const { return fencesOwed_; }
   // Whether the newest query still waits for its position report.
   bool awaitsPosition() const { return state_ == State::asked && fencesOwed_ == 1; }
   // A position report has been read.

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/terminal/answer_drain.h"
+
 namespace platform {
 namespace {
 
@@ -48,8 +50,9 @@ void makeRaw(termios& settings, bool keySignals) {
   if (keySignals) settings.c_lflag |= ISIG;
 }
 
-// The keyboard protocol's pop (kitty's), for the emergency restore.
-constexpr char kKeyboardPop[] = "\x1b[<u";
+// The keyboard protocol's pop (kitty's) and the fence behind it, for the
+// emergency restore.
+constexpr char kKeyboardPop[] = "\x1b[<u\x1b[c";
 
 // write() until all is written or the terminal refuses; async-signal-safe.
 void writeRaw(int fd, const char* bytes, size_t length) noexcept {
@@ -91,6 +94,10 @@ bool Terminal::holdsForeground() const {
   return ::tcgetpgrp(fd_) == ::getpgrp();
 }
 
+bool Terminal::lost() const {
+  return ::tcgetpgrp(fd_) < 0;
+}
+
 std::optional<TerminalSize> Terminal::size() const {
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -108,8 +115,12 @@ bool Terminal::enterRawMode() {
   }
   termios raw = settings;
   makeRaw(raw, keySignals_);
+  // The undo's memory is had before the settings change: an allocation that
+  // fails then changes nothing.
+  std::function<void()> undo = [this, settings] { ::tcsetattr(fd_, TCSANOW, &settings); };
+  undos_.reserve(undos_.size() + 1);
   if (::tcsetattr(fd_, TCSANOW, &raw) != 0) return false;
-  pushUndo([this, settings] { ::tcsetattr(fd_, TCSANOW, &settings); });
+  undos_.push_back(std::move(undo));
   return true;
 }
 
@@ -154,9 +165,16 @@ void Terminal::setExitSequence(std::string_view bytes) {
 
 void Terminal::emergencyRestore() const noexcept {
   const int savedErrno = errno;
-  if (keyboardPushed_.load()) writeRaw(fd_, kKeyboardPop, sizeof kKeyboardPop - 1);
-  writeRaw(fd_, exitBytes_, exitLength_);
-  if (haveOriginal_) ::tcsetattr(fd_, TCSANOW, &original_);
+  if (::tcgetpgrp(fd_) == ::getpgrp()) {
+    int owed = owedAnswers_.load();
+    if (keyboardPushed_.load()) {
+      writeRaw(fd_, kKeyboardPop, sizeof kKeyboardPop - 1);
+      ++owed;
+    }
+    writeRaw(fd_, exitBytes_, exitLength_);
+    drainAnswers(fd_, owed, answerWaitMs_.load());
+    if (haveOriginal_) ::tcsetattr(fd_, TCSANOW, &original_);
+  }
   errno = savedErrno;
 }
 

@@ -46,6 +46,9 @@ class Terminal {
   bool isThisTerminal(int fd) const { return sameTerminal(fd, fd_); }
   // Whether this process's group is the terminal's foreground group.
   bool holdsForeground() const;
+  // Whether the terminal can no longer tell its foreground group (it hung
+  // up, or is no longer the controlling terminal).
+  bool lost() const;
   // The size the terminal reports now; nothing when it reports none.
   std::optional<TerminalSize> size() const;
 
@@ -72,10 +75,20 @@ class Terminal {
   // Whether the keyboard protocol's flags are pushed on the terminal, so that
   // emergencyRestore() pops them.
   void setKeyboardPushed(bool pushed) { keyboardPushed_.store(pushed); }
-  // Puts back the settings found at the first enterRawMode() and writes the
-  // pop of the keyboard protocol, when pushed, and the exit sequence. It
-  // reads nothing back. Async-signal-safe: only write() and tcsetattr(), on data
-  // prepared beforehand; for crash handlers.
+  // How many device-attribute answers the terminal still owes (each fences
+  // the queries sent before it; see answer_drain.h), and how long
+  // emergencyRestore() waits for them.
+  void setOwedAnswers(int owed, int waitMs) {
+    owedAnswers_.store(owed);
+    answerWaitMs_.store(waitMs);
+  }
+  // Only while this process's group holds the terminal's foreground: writes
+  // the pop of the keyboard protocol and a fence, when pushed, and the exit
+  // sequence; reads and drops the answers still owed, the fence's among them,
+  // while the terminal is still raw; then puts back, last, the settings found
+  // at the first enterRawMode(). Async-signal-safe: only write(), poll(),
+  // read(), clock_gettime(), tcgetpgrp() and tcsetattr(), on data prepared
+  // beforehand and a few bytes of stack; for crash handlers.
   void emergencyRestore() const noexcept;
 
   static constexpr size_t kMaxExitBytes = 64;
@@ -89,6 +102,8 @@ class Terminal {
   char exitBytes_[kMaxExitBytes] = {};
   size_t exitLength_ = 0;
   std::atomic<bool> keyboardPushed_{false};
+  std::atomic<int> owedAnswers_{0};
+  std::atomic<int> answerWaitMs_{0};
 };
 
 // While one lives, the keys raise no signals on the terminal at `fd`, even

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -111,18 +114,116 @@ TEST(Terminal, RestorePutsBackTheSettingsOnceAndKeepsTypedKeys) {
   EXPECT_EQ(order.size(), 2u);
 }
 
-TEST(Terminal, EmergencyRestoreWritesTheExitSequenceAndPutsBackTheSettings) {
-  for (const bool pushed : {false, true}) {
+// The crash restore in a child whose controlling terminal is the pty (the
+// restore acts only from the terminal's foreground): raw mode, the answers
+// owed, the restore once `ready` has told the parent to type. From the
+// background (`background`) another group holds the terminal's foreground.
+struct Crash {
+  bool pushed;
+  int owed;
+  bool background;
+};
+
+// What is queued on the terminal, read whatever its settings make of a line
+// not ended yet.
+std::string leftQueued(int fd) {
+  termios settings = settingsOf(fd);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &settings);
+  std::string left;
+  char buffer[64];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) left.append(buffer, static_cast<size_t>(n));
+  return left;
+}
+
+// `ready` is a socket: the child tells it is ready, the parent that it may
+// go on.
+pid_t crashInChild(const Pty& pty, const Crash& crash, int ready) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  ::setsid();
+  ::ioctl(pty.slave(), TIOCSCTTY, 0);
+  Terminal terminal(::dup(pty.slave()));
+  terminal.setExitSequence("\x1b[?25h\x1b[m");
+  if (!terminal.enterRawMode()) ::_exit(2);
+  terminal.setKeyboardPushed(crash.pushed);
+  terminal.setOwedAnswers(crash.owed, 300);
+  pid_t other = -1;
+  if (crash.background) {
+    other = ::fork();
+    if (other == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    ::setpgid(other, other);
+    ::tcsetpgrp(pty.slave(), other);
+  }
+  [[maybe_unused]] const ssize_t told = ::write(ready, "r", 1);
+  char go = 0;
+  if (::read(ready, &go, 1) != 1) ::_exit(3);
+  terminal.emergencyRestore();
+  if (other > 0) ::kill(other, SIGKILL);
+  ::_exit(0);
+}
+
+// What reaches the terminal and what is left for the shell: the answers
+// owed are read and dropped up to the last one, whole, however they come,
+// and the key typed right behind them stays queued, as does what was typed
+// when nothing was owed; the wait for answers that never come ends; from
+// the background nothing is written, read or set.
+TEST(Terminal, EmergencyRestoreDrainsTheOwedAnswersAndPutsBackTheSettingsLast) {
+  struct Case {
+    const char* what;
+    Crash crash;
+    // The first piece is queued before the restore, each other one 40 ms
+    // after the last.
+    std::vector<std::string> typed;
+    std::string written;
+    std::string left;
+  };
+  const std::string exit = "\x1b[?25h\x1b[m";
+  const std::string fence = "\x1b[<u\x1b[c";
+  const Case cases[] = {
+      {"nothing owed", {false, 0, false}, {"q"}, exit, "q"},
+      {"pushed: the fence's answer",
+       {true, 0, false},
+       {"\x1b[97u", "\x1b[?62;cq"},
+       fence + exit,
+       "q"},
+      {"the start-up answers", {false, 1, false}, {"\x1b[?0u", "\x1b[?62;cq"}, exit, "q"},
+      {"an answer cut in two", {false, 1, false}, {"", "\x1b[?64;1", ";2cq"}, exit, "q"},
+      {"two owed, pushed", {true, 1, false}, {"\x1b[?62;c", "\x1b[?62;cq"}, fence + exit, "q"},
+      {"no answer comes", {false, 1, false}, {""}, exit, ""},
+      {"from the background", {true, 1, true}, {"\x1b[?62;c"}, "", "\x1b[?62;c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Pty pty;
     const termios before = settingsOf(pty.slave());
-    Terminal terminal(::dup(pty.slave()));
-    terminal.setExitSequence("\x1b[?25h\x1b[m");
-    ASSERT_TRUE(terminal.enterRawMode());
-    terminal.setKeyboardPushed(pushed);
-    terminal.emergencyRestore();
-    EXPECT_TRUE(sameSettings(settingsOf(pty.slave()), before));
-    EXPECT_EQ(pty.output(), pushed ? "\x1b[<u\x1b[?25h\x1b[m" : "\x1b[?25h\x1b[m")
-        << "the keyboard protocol's flags popped only when pushed";
+    int ready[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ready), 0);
+    const pid_t child = crashInChild(pty, c.crash, ready[1]);
+    ASSERT_GT(child, 0);
+    ::close(ready[1]);
+    char told = 0;
+    ASSERT_EQ(::read(ready[0], &told, 1), 1);
+    pty.type(c.typed[0]);
+    ASSERT_EQ(::write(ready[0], "g", 1), 1);
+    for (size_t i = 1; i < c.typed.size(); ++i) {
+      ::usleep(40000);
+      pty.send(c.typed[i]);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(ready[0]);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(sameSettings(settingsOf(pty.slave()), before), !c.crash.background)
+        << "the settings put back from the foreground only";
+    EXPECT_EQ(pty.output(), c.written);
+    EXPECT_EQ(leftQueued(pty.slave()), c.left);
   }
 }
 
