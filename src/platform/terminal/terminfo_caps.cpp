@@ -218,7 +218,20 @@ TermCaps TermCaps::load(const char* term) {
   readStrings(caps);
   chooseCursorShape(term, caps);
   set_curterm(nullptr);
+  caps.expandEachOnce();
   return caps;
+}
+
+// terminfo keeps what it learns of each string it expands and the buffer it
+// expands into, and ends the program itself when it cannot allocate them:
+// each string is expanded once here, with the largest parameters the
+// program passes, before the terminal is touched, so that a failed
+// allocation can never end the game with the terminal raw.
+void TermCaps::expandEachOnce() const {
+  constexpr int kLargest = 9999;
+  for (const CapField& cap : kParamCaps) expand(this->*cap.field, kLargest, kLargest);
+  expand(cursorShape, kLargest);
+  expand(cursorSize, kLargest);
 }
 
 // The entry the string came from is made current for tiparm, which keeps

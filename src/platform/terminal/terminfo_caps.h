@@ -81,6 +81,7 @@ struct TermCaps {
   static TermCaps load(const char* term);
 
  private:
+  void expandEachOnce() const;
   // The loaded terminfo entry (a TERMINAL), current while a string is
   // expanded; null for the xterm set.
   std::shared_ptr<void> entry_;
