@@ -42,7 +42,7 @@ values::Text ConsoleInput::editLine(CallSite site) {
 void ConsoleInput::waitForKey(std::int32_t seconds) {
   if (!keys_) return;
   console_.showCursor(false);
-  console_.presentBeforeWait();
+  console_.present();
   console_.devices().output->flush();
   keys_->waitForKey(seconds);
 }

@@ -73,7 +73,6 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   p.waiter.serveSignals(&p.signals);
   p.signals.beforeAttach();
   session_.attach(p.screen, p.waiter);
-  if (session_.renderer() != nullptr) p.waiter.setPresent([this] { beforeWait(); });
   // Keys typed while the output waits on a reader are taken, so that a break
   // still ends a game whose output nobody reads.
   if (session_.keyboard() != nullptr && session_.inputIsConsole() && !session_.outputIsConsole()) {
@@ -85,7 +84,7 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   devices_.printer = &p.printer;
   devices_.clock = &p.clock;
   devices_.keys = session_.keyboard();
-  devices_.display = session_.renderer();
+  devices_.display = session_.display();
   devices_.outputIsStream = !session_.outputIsConsole();
   devices_.inputIsStream = !session_.inputIsConsole();
   if (devices_.inputIsStream) devices_.input = &p.streams.input();
@@ -105,13 +104,6 @@ std::optional<std::string> Machine::no87() const {
   auto no87 = environmentValue("NO87");
   if (no87 && codeset_) no87 = codeset_->textOf(*no87);
   return no87;
-}
-
-// Signals that came while output was written are acted on first, so that the
-// frame is not drawn for an old size.
-void Machine::beforeWait() {
-  parts_->waiter.takeSignals();
-  session_.beforeWait();
 }
 
 int Machine::finish(int exitStatus, int row, int column, bool hungUp) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/way_out.h"
+#include "platform/keys/queue_watch.h"
 #include "platform/signals.h"
 #include "platform/streams/fd_streams.h"
 
@@ -50,6 +52,7 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   pushExitSequence();
 
   keyboard_ = std::make_unique<TtyKeyboard>(*terminal_, waiter, *codeset_, caps_.keys);
+  waiter_ = &waiter;
   waiter.setTerminal(terminal_->fd());
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
@@ -60,12 +63,48 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
 
 // A resize that came while output was written is taken first, so the frame
 // is not drawn for the old size.
-void TerminalSession::beforeWait() {
-  if (!renderer_ || finished_ || suspended_) return;
+bool TerminalSession::tick() {
+  if (!renderer_ || finished_ || suspended_) return true;
   takeResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
-  if (!renderer_->presentFrame()) hangUp();
+  return renderer_->presentFrame();
+}
+
+void TerminalSession::tickOrHangUp() {
+  if (!tick()) hangUp();
+}
+
+void TerminalSession::present() {
+  if (!tick()) console::leaveBy(console::WayOutKind::hangUp);
+}
+
+// Bytes counted as queued are read without a frame: the keys typed ahead
+// are drawn together, once the editor has put them. A signal acted on during
+// the wait may have changed the frame (a resize): it is presented again.
+console::KeyEvent TerminalSession::readKey() {
+  for (;;) {
+    if (const std::optional<console::KeyEvent> key = keyboard_->heldKey()) return *key;
+    if (!keyboard_->bytesKnownQueued()) tickOrHangUp();
+    keyboard_->readStep();
+  }
+}
+
+// The frame goes out before the keyboard leaves its modes: the fence that
+// follows waits with the terminal put back, and presents nothing.
+void TerminalSession::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
+  tickOrHangUp();
+  const KeySignalsOff everyKeyEndsTheWait(terminal_->fd());
+  const Waiter::Deadline end =
+      limit ? Waiter::Deadline(Waiter::Clock::now() + *limit) : std::nullopt;
+  if (!keyboard_->leaveForFinalWait(end)) return;
+  QueueWatch watch(terminal_->fd(), *waiter_);
+  for (;;) {
+    const QueueWatch::Seen seen = watch.next(end);
+    if (seen == QueueWatch::Seen::hungUp) console::leaveBy(console::WayOutKind::hangUp);
+    if (seen != QueueWatch::Seen::signalled) return;
+    tickOrHangUp();
+  }
 }
 
 void TerminalSession::finish(int row, int column) {

@@ -5,10 +5,15 @@
 // terminal as it was found. Without a terminal the screen is 80 x 25 and held
 // in memory only, and every operation here does nothing.
 //
+// It is the console's keyboard and display. Every wait on the terminal's
+// keys while the screen is up calls tick() first: the resize taken, what
+// must be asked sent, the frame presented. The tick itself never waits, and
+// the waits after the terminal was put back (the fence) do not call it.
+//
 //   platform::TerminalSession session;            // opened, not yet touched
 //   console::Screen screen(session.width(), session.rows());
 //   session.attach(screen, waiter);               // raw mode, renderer, keyboard
-//   ... waiter's present hook: session.beforeWait() ...
+//   devices.keys = session.keyboard(); devices.display = session.display();
 //   session.finish(row, column);
 //   session.restore();
 
@@ -27,12 +32,12 @@
 
 namespace platform {
 
-class TerminalSession {
+class TerminalSession final : public console::KeySource, public console::Display {
  public:
   // Opens the controlling terminal, if any, and reads its size once; the
   // terminal itself is not changed.
   TerminalSession();
-  ~TerminalSession();  // restore()
+  ~TerminalSession() override;  // restore()
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -60,12 +65,27 @@ class TerminalSession {
   // screen and the waiter must outlive this object's use of them. Signals
   // are to be watched before this.
   void attach(const console::Screen& screen, Waiter& waiter);
-  console::KeySource* keyboard() { return keyboard_.get(); }
+  // The console's keyboard and display: this session, once attached to a
+  // terminal; null before and without one.
+  console::KeySource* keyboard() { return keyboard_ ? this : nullptr; }
+  console::Display* display() { return renderer_ ? this : nullptr; }
   Renderer* renderer() { return renderer_.get(); }
 
-  // What the waiter does before it blocks: a resize taken, the keyboard
-  // protocol's query sent with the first frame, the frame presented.
-  void beforeWait();
+  // Before a wait while the screen is up: a resize taken, the keyboard
+  // protocol's query and the keypad mode sent with the first frame, the
+  // frame presented. False when the terminal refuses the frame (it has hung
+  // up). Never waits for keys.
+  bool tick();
+
+  // The console's keyboard: each wait that can block ticks first.
+  console::KeyEvent readKey() override;
+  bool keyWaiting() override { return keyboard_->keyWaiting(); }
+  void discardTypeahead() override { keyboard_->discardTypeahead(); }
+  void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
+  std::vector<console::KeyEvent> takeTyped() override { return keyboard_->takeTyped(); }
+  // The console's display: the tick, a refused frame the hang-up way out.
+  void present() override;
+  void ring() override { renderer_->ring(); }
   // A resize has arrived; the next frame draws the model into the new size.
   void noteResize() { resized_ = true; }
   // The last frame, with the cursor shown at the console position (row,
@@ -88,6 +108,7 @@ class TerminalSession {
   [[noreturn]] void hangUp();
 
  private:
+  void tickOrHangUp();
   void takeResize();
   void pushExitSequence();
   void askForProtocol();
@@ -104,6 +125,7 @@ class TerminalSession {
   TermCaps caps_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<TtyKeyboard> keyboard_;
+  Waiter* waiter_ = nullptr;
   bool finished_ = false;  // the last frame is out: nothing more is drawn
   bool suspended_ = false;
   bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame

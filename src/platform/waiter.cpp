@@ -54,27 +54,27 @@ Waiter::Woken Waiter::wait(int fd, short events, Deadline deadline,
   return sleep(watches, deadline, keys ? &onKeys : nullptr);
 }
 
+Waiter::Woken Waiter::waitOrSignal(int fd, short events, Deadline deadline) {
+  const Watch watch{fd, events};
+  return sleep(std::span<const Watch>(&watch, 1), deadline, nullptr, true);
+}
+
 Waiter::Woken Waiter::waitForAny(std::span<const Watch> watches, Deadline deadline) {
   return sleep(watches, deadline, nullptr);
 }
 
-// The first look does not block, so a descriptor that is ready already
-// costs no frame. The set is armed again before each look, since a frame
-// or a signal's action waits in it too.
+// One epoll_wait a wait, however long: the set is armed again before each,
+// since a signal's action waits in it too.
 Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
-                            const std::function<bool()>* onKeys) {
-  for (bool first = true;; first = false) {
-    int timeout = 0;
-    if (!first) {
-      timeout = timeoutFor(deadline);
-      if (timeout == 0) return Woken::timeout;
-      presentFrame();
-    }
+                            const std::function<bool()>* onKeys, bool returnOnSignal) {
+  for (;;) {
     if (const auto woken = armAll(watches, onKeys != nullptr)) return *woken;
+    const int timeout = timeoutFor(deadline);
     epoll_event ready[kMostEvents];
     const int n =
         set_ >= 0 ? ::epoll_wait(set_, ready, kMostEvents, timeout) : ::poll(nullptr, 0, timeout);
     if (n < 0 && errno != EINTR) return Woken::hungUp;
+    if (n == 0) return Woken::timeout;
     bool signalled = false;
     bool typed = false;
     std::optional<Woken> woken;
@@ -93,23 +93,21 @@ Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
     if (signalled) takeSignals();
     if (typed && (*onKeys)()) return Woken::givenUp;
     if (woken) return *woken;
+    if (signalled && returnOnSignal) return Woken::signalled;
   }
 }
 
 // The terminal is armed edge-triggered afresh, and the readiness that gives
 // at once (the bytes queued already) is taken by a first look that does not
 // block, so that only bytes arriving after it end the wait.
-void Waiter::waitForArrival(int fd, Deadline deadline,
+bool Waiter::waitForArrival(int fd, Deadline deadline,
                             const std::function<bool()>& arrivedAlready) {
-  // Presented before the arming: the frame's own write arms the terminal
-  // for writing.
-  presentFrame();
   const Watch watch{fd, POLLIN};
   const std::span<const Watch> watches(&watch, 1);
   if (arm(fd, EPOLLIN | EPOLLET, true) != Armed::ready) {
     const auto recheck = Clock::now() + kRecheck;
-    sleep({}, deadline ? std::min(*deadline, recheck) : recheck, nullptr);
-    return;
+    return sleep({}, deadline ? std::min(*deadline, recheck) : recheck, nullptr, true) ==
+           Woken::signalled;
   }
   armRest(watches, false);
   epoll_event ready[kMostEvents];
@@ -120,8 +118,9 @@ void Waiter::waitForArrival(int fd, Deadline deadline,
     if (signalled) takeSignals();
     return signalled;
   };
-  if (look(0) || arrivedAlready()) return;
-  look(timeoutFor(deadline));
+  if (look(0)) return true;
+  if (arrivedAlready()) return false;
+  return look(timeoutFor(deadline));
 }
 
 void Waiter::forget(int fd) {
@@ -200,12 +199,6 @@ void Waiter::takeSignals() {
   serving_ = true;
   signals_->serve();
   serving_ = false;
-}
-
-void Waiter::presentFrame() {
-  if (!present_ || presenting_ || serving_) return;
-  const FrameWrite frame(*this);
-  present_();
 }
 
 }  // namespace platform

@@ -8,15 +8,14 @@
 // /dev/full: the kernel cannot watch them) is always ready, as poll()
 // reports it.
 //
-// Signals are acted on where the program waits, by the signal service it is
-// given; a wait inside that action acts on no further signal and presents
-// no frame: those wait until the action ends. Before it blocks, the waiter
-// presents the frame the player should see meanwhile: that is its one hook,
-// and it is never run again from inside itself (a frame whose own write
-// waits for the terminal to take it).
+// The waiter only waits: what the player should see meanwhile is presented
+// by the caller before it waits (the terminal session's tick). Signals are
+// acted on where the program waits, by the signal service it is given; a
+// wait inside that action acts on no further signal. A wait that is asked to
+// returns once it has acted on a signal, so that its caller can present the
+// frame again (a resize) before it waits on.
 //
 //   waiter.serveSignals(&signals);
-//   waiter.setPresent([&] { renderer.present(); });
 //   if (waiter.wait(fd, POLLIN, std::nullopt) != Waiter::Woken::timeout) read(fd, ...);
 
 #include <chrono>
@@ -44,10 +43,11 @@ class Waiter {
   using Clock = std::chrono::steady_clock;
   using Deadline = std::optional<Clock::time_point>;  // none: no limit
   enum class Woken {
-    ready,    // the descriptor has the events asked for
-    hungUp,   // the descriptor has hung up or failed: the next call on it tells how
-    timeout,  // the deadline passed
-    givenUp,  // keys typed meanwhile gave the wait up
+    ready,      // the descriptor has the events asked for
+    hungUp,     // the descriptor has hung up or failed: the next call on it tells how
+    timeout,    // the deadline passed
+    givenUp,    // keys typed meanwhile gave the wait up
+    signalled,  // signals were acted on (only where the wait was asked to return then)
   };
   // A descriptor and the poll() events waited for on it (POLLIN, POLLOUT).
   struct Watch {
@@ -62,9 +62,6 @@ class Waiter {
 
   // What acts on signals where the program waits; null for nothing.
   void serveSignals(SignalService* signals) { signals_ = signals; }
-  // Runs before each wait that blocks.
-  void setPresent(std::function<void()> present) { present_ = std::move(present); }
-  bool presentsFrames() const { return static_cast<bool>(present_); }
   // The terminal, watched for keys by a wait for another descriptor that
   // asks for them.
   void setTerminal(int fd) { terminal_ = fd; }
@@ -73,13 +70,15 @@ class Waiter {
   // descriptor of -1 only sleeps. When `onKeys` is given, keys typed on the
   // terminal meanwhile run it, and true gives the wait up.
   Woken wait(int fd, short events, Deadline deadline, const std::function<bool()>& onKeys = {});
+  // wait() for `fd` alone, which also returns once it has acted on signals.
+  Woken waitOrSignal(int fd, short events, Deadline deadline);
   // Sleeps until one of `watches` is ready or hangs up, or the deadline.
   Woken waitForAny(std::span<const Watch> watches, Deadline deadline);
   // Sleeps until new bytes arrive on `fd`, edge-triggered: bytes already
-  // queued do not end it. It also returns after acting on signals, or when
-  // `arrivedAlready` says bytes came while the watch was being set up, or
-  // at the deadline; the caller looks at its queue again.
-  void waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready);
+  // queued do not end it. It also returns after acting on signals (true),
+  // or when `arrivedAlready` says bytes came while the watch was being set
+  // up, or at the deadline; the caller looks at its queue again.
+  bool waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready);
   // Acts on the signals that have arrived, without waiting; nothing inside
   // the action for one.
   void takeSignals();
@@ -87,27 +86,12 @@ class Waiter {
   // otherwise keep watching what it stood for.
   void forget(int fd);
 
-  // While one lives, no wait presents a frame: for the frame's own write,
-  // however it was presented.
-  class FrameWrite {
-   public:
-    explicit FrameWrite(Waiter& waiter)
-        : waiter_(waiter), was_(std::exchange(waiter.presenting_, true)) {}
-    ~FrameWrite() { waiter_.presenting_ = was_; }
-    FrameWrite(const FrameWrite&) = delete;
-    FrameWrite& operator=(const FrameWrite&) = delete;
-
-   private:
-    Waiter& waiter_;
-    bool was_;
-  };
-
   // Whether the waiter's own set could be made; without it every wait
   // still works, but a terminal is not to be used.
   bool hasSet() const { return set_ >= 0; }
-  // Whether a wait would only sleep: no signals to act on and no frame to
-  // present, so that a plain blocking call does just as well.
-  bool onlySleeps() const { return signalFd() < 0 && !present_; }
+  // Whether a wait would only sleep: no signals to act on, so that a plain
+  // blocking call does just as well.
+  bool onlySleeps() const { return signalFd() < 0; }
   // Milliseconds left until `deadline`: -1 without one.
   static int timeoutFor(Deadline deadline);
 
@@ -120,19 +104,16 @@ class Waiter {
   };
 
   Woken sleep(std::span<const Watch> watches, Deadline deadline,
-              const std::function<bool()>* onKeys);
+              const std::function<bool()>* onKeys, bool returnOnSignal = false);
   std::optional<Woken> armAll(std::span<const Watch> watches, bool keys);
   Armed arm(int fd, std::uint32_t events, bool again = false);
   void armRest(std::span<const Watch> watches, bool keys);
   Entry* find(int fd);
   int signalFd() const { return signals_ != nullptr ? signals_->fd() : -1; }
-  void presentFrame();
 
   int set_ = -1;
   std::vector<Entry> entries_;
   SignalService* signals_ = nullptr;
-  std::function<void()> present_;
-  bool presenting_ = false;
   bool serving_ = false;  // acting on a signal
   int terminal_ = -1;
 };

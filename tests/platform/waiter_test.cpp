@@ -32,18 +32,12 @@ struct Pipe {
   int fds[2] = {-1, -1};
 };
 
-// A waiter whose signal descriptor, terminal and present hook are pipes and
-// counters, and a descriptor to wait for.
+// A waiter whose signal descriptor and terminal are pipes, and a descriptor
+// to wait for.
 struct Rig : platform::SignalService {
   Rig() {
     waiter.serveSignals(this);
     waiter.setTerminal(terminal.in());
-    waiter.setPresent([this] {
-      ++presents;
-      // A frame whose write waits itself presents nothing more.
-      Pipe never;
-      waiter.wait(never.in(), POLLIN, Clock::now() + milliseconds(5));
-    });
   }
   int fd() const override { return signals.in(); }
   // The signal's work makes the descriptor ready; a wait inside it sees no
@@ -72,7 +66,6 @@ struct Rig : platform::SignalService {
 
   Pipe data, signals, terminal;
   Waiter waiter;
-  int presents = 0;
   int acted = 0;
   bool waitInside = false;
   std::thread writer;
@@ -84,25 +77,26 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
     const char* name;
     Source source;
     bool keysGiveUp;
-    bool frameWrite;  // the wait is a frame's own write
-    bool waitInside;  // the signal's action waits itself
+    bool untilSignal;  // waitOrSignal(): back to the caller after a signal
+    bool waitInside;   // the signal's action waits itself
     Waiter::Woken woken;
-    int presents;
     int acted;
   };
   const Case cases[] = {
-      {"ready at once", Source::readyAtOnce, false, false, false, Waiter::Woken::ready, 0, 0},
-      {"ready later", Source::dataLater, false, false, false, Waiter::Woken::ready, 1, 0},
-      {"a frame's own write", Source::dataLater, false, true, false, Waiter::Woken::ready, 0, 0},
-      {"deadline", Source::none, false, false, false, Waiter::Woken::timeout, 1, 0},
-      // The frame is presented again after the signal: it may have changed it.
-      {"signal", Source::signalLater, false, false, false, Waiter::Woken::ready, 2, 1},
-      // A signal that arrives during the action waits until it ends; the
-      // action's wait presents nothing.
-      {"a wait inside the action", Source::signalLater, false, false, true, Waiter::Woken::ready, 2,
+      {"ready at once", Source::readyAtOnce, false, false, false, Waiter::Woken::ready, 0},
+      {"ready later", Source::dataLater, false, false, false, Waiter::Woken::ready, 0},
+      {"deadline", Source::none, false, false, false, Waiter::Woken::timeout, 0},
+      {"deadline, until a signal", Source::none, false, true, false, Waiter::Woken::timeout, 0},
+      // The action makes the descriptor ready: the wait goes on to it.
+      {"signal", Source::signalLater, false, false, false, Waiter::Woken::ready, 1},
+      // The caller is told, so that it can present the frame again.
+      {"signal, until a signal", Source::signalLater, false, true, false, Waiter::Woken::signalled,
        1},
-      {"keys give up", Source::keysLater, true, false, false, Waiter::Woken::givenUp, 1, 0},
-      {"keys go on", Source::keysLater, false, false, false, Waiter::Woken::timeout, 2, 0},
+      // A signal that arrives during the action waits until it ends.
+      {"a wait inside the action", Source::signalLater, false, false, true, Waiter::Woken::ready,
+       1},
+      {"keys give up", Source::keysLater, true, false, false, Waiter::Woken::givenUp, 0},
+      {"keys go on", Source::keysLater, false, false, false, Waiter::Woken::timeout, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,13 +112,12 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
       ++keys;
       return c.keysGiveUp;
     };
-    std::optional<Waiter::FrameWrite> frameWrite;
-    if (c.frameWrite) frameWrite.emplace(rig.waiter);
     const auto start = Clock::now();
-    const auto woken = rig.waiter.wait(rig.data.in(), POLLIN, start + milliseconds(150), onKeys);
+    const auto deadline = start + milliseconds(150);
+    const auto woken = c.untilSignal ? rig.waiter.waitOrSignal(rig.data.in(), POLLIN, deadline)
+                                     : rig.waiter.wait(rig.data.in(), POLLIN, deadline, onKeys);
     const auto waited = Clock::now() - start;
     EXPECT_EQ(woken, c.woken);
-    EXPECT_EQ(rig.presents, c.presents);
     EXPECT_EQ(rig.acted, c.acted);
     EXPECT_EQ(keys, c.source == Source::keysLater ? 1 : 0);
     if (c.woken == Waiter::Woken::timeout) {
@@ -153,7 +146,7 @@ TEST(Waiter, ADescriptorWaitedForBeforeDoesNotEndAWaitForAnother) {
 }
 
 // The set cannot watch regular files and some devices; poll() reports them
-// ready, and so does the waiter, at once and without presenting.
+// ready, and so does the waiter, at once.
 TEST(Waiter, ADescriptorTheSetRefusesIsAlwaysReady) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -176,7 +169,6 @@ TEST(Waiter, ADescriptorTheSetRefusesIsAlwaysReady) {
       EXPECT_EQ(rig.waiter.wait(c.fd, c.events, std::nullopt), Waiter::Woken::ready);
     }
   }
-  EXPECT_EQ(rig.presents, 0);
   for (const auto& c : cases) {
     if (c.fd != ::fileno(file)) ::close(c.fd);
   }
@@ -207,15 +199,21 @@ TEST(Waiter, AnArrivalEndsTheEdgeWaitButBytesQueuedBeforeDoNot) {
   // Waited for level-triggered first, as the keyboard does.
   EXPECT_EQ(rig.waiter.wait(rig.data.in(), POLLIN, std::nullopt), Waiter::Woken::ready);
   const auto start = Clock::now();
-  rig.waiter.waitForArrival(rig.data.in(), start + milliseconds(60), [] { return false; });
+  EXPECT_FALSE(
+      rig.waiter.waitForArrival(rig.data.in(), start + milliseconds(60), [] { return false; }));
   EXPECT_GE(Clock::now() - start, milliseconds(60)) << "the queued byte is no arrival";
-  EXPECT_EQ(rig.presents, 1);
 
   rig.later(rig.data, milliseconds(30));
   const auto again = Clock::now();
-  rig.waiter.waitForArrival(rig.data.in(), std::nullopt, [] { return false; });
+  EXPECT_FALSE(rig.waiter.waitForArrival(rig.data.in(), std::nullopt, [] { return false; }));
   EXPECT_GE(Clock::now() - again, milliseconds(25));
   EXPECT_LT(Clock::now() - again, milliseconds(2000));
+  rig.writer.join();
+
+  // A signal acted on ends it too, and says so: the caller presents again.
+  rig.later(rig.signals, milliseconds(20));
+  EXPECT_TRUE(rig.waiter.waitForArrival(rig.data.in(), std::nullopt, [] { return false; }));
+  EXPECT_EQ(rig.acted, 1);
 }
 
 }  // namespace

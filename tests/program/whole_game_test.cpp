@@ -274,7 +274,9 @@ TEST(WholeGame, BytesTakenInRunsOrOneByOneGiveTheSameGame) {
       const Outcome bytes = playWith(input, true, outputIsStream);
       ASSERT_EQ(runs.output, bytes.output) << testing::PrintToString(input);
       ASSERT_EQ(runs.screen, bytes.screen) << testing::PrintToString(input);
-      ASSERT_EQ(runs.frames, bytes.frames) << testing::PrintToString(input);
+      // A frame comes before a read of the system only, which may wait:
+      // bytes taken one by one are each such a read, bytes in runs are not.
+      ASSERT_LE(runs.frames, bytes.frames) << testing::PrintToString(input);
       ASSERT_EQ(runs.status, bytes.status) << testing::PrintToString(input);
     }
   }

@@ -4,6 +4,7 @@ namespace console {
 
 std::optional<KeyEvent> KeyboardInput::readKey() {
   if (keys_ == nullptr) return std::nullopt;
+  waitingKnown_ = false;
   if (output_ != nullptr) output_->flush();
   return keys_->readKey();
 }

@@ -21,7 +21,13 @@ class KeyboardInput {
   // `keys` is null where there is no keyboard: then nothing can be typed.
   KeyboardInput(WatchedKeys* keys, ByteOutput* output) : keys_(keys), output_(output) {}
 
-  bool keyWaiting() { return keys_ != nullptr && keys_->keyWaiting(); }
+  // Whether a key is typed ahead; asked of the keyboard once between two
+  // reads, so that a key costs one look at the terminal's queue.
+  bool keyWaiting() {
+    if (!waitingKnown_) waiting_ = keys_ != nullptr && keys_->keyWaiting();
+    waitingKnown_ = true;
+    return waiting_;
+  }
   // A read waits when no key is typed ahead.
   bool readMayWait(bool groupEmpty) {
     static_cast<void>(groupEmpty);
@@ -31,6 +37,8 @@ class KeyboardInput {
   void beforeWait() {
     if (keys_ != nullptr) keys_->pollKeyRequests();
   }
+  // The editor waits for a key only when none is typed ahead.
+  bool readMayBlock() const { return true; }
   // Flushes standard output, then takes the next key, waiting for it;
   // nothing without a keyboard.
   std::optional<KeyEvent> readKey();
@@ -47,6 +55,8 @@ class KeyboardInput {
  private:
   WatchedKeys* keys_;
   ByteOutput* output_;
+  bool waitingKnown_ = false;  // keyWaiting() has asked since the last read
+  bool waiting_ = false;
 };
 
 }  // namespace console

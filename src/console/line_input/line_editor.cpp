@@ -40,13 +40,13 @@ values::Text LineEditor<Input>::run() {
   }
 }
 
-// Shows the cursor and the screen before a read that may wait; where the
-// machine presents before it blocks, the frame is left to it.
+// Shows the cursor and the screen before a read that may wait: the one
+// frame the player sees while the program waits.
 template <typename Input>
 void LineEditor<Input>::waitForKey() {
   input_.beforeWait();
   display_.showCursorForWait(cursorShape());
-  console_.presentBeforeWait();
+  if (input_.readMayBlock()) display_.present();
 }
 
 // A redirected line read whole, whose characters make one group that is not

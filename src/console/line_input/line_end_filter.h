@@ -28,6 +28,8 @@ class LineEndFilter : public ByteInput {
   // follows them, as that many readByte() calls and one more would.
   void takeWaitingLine(std::size_t count);
   void skip(std::size_t count) override;
+  // Whether the source has no bytes waiting: the next read asks the system.
+  bool sourceDry() { return waiting().empty(); }
 
  private:
   std::string_view waiting();

@@ -30,6 +30,9 @@ class StreamInput {
   bool keyWaiting() { return true; }
   bool readMayWait(bool groupEmpty) { return groupEmpty; }
   void beforeWait() {}
+  // Only a read of the system may wait: none is due while bytes read from
+  // it are waiting.
+  bool readMayBlock() { return filter_.sourceDry(); }
   // The next byte as its key; nothing at the end of the input or on a read
   // error.
   std::optional<KeyEvent> readKey() {

@@ -27,14 +27,29 @@ TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& code
 }
 
 console::KeyEvent TtyKeyboard::readKey() {
-  while (keys_.empty()) takeNext(std::nullopt);
+  for (;;) {
+    if (const std::optional<console::KeyEvent> key = heldKey()) return *key;
+    readStep();
+  }
+}
+
+std::optional<console::KeyEvent> TtyKeyboard::heldKey() {
+  if (keys_.empty()) return std::nullopt;
   const console::KeyEvent key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
+bool TtyKeyboard::readStep() {
+  Waiter::Deadline until;
+  if (decoder_.pending()) until = decoder_.deadline();
+  return takeWoken(waiter_.waitOrSignal(fd_, POLLIN, until));
+}
+
 bool TtyKeyboard::keyWaiting() {
-  return !keys_.empty() || queuedBytes() > 0;
+  if (!keys_.empty()) return true;
+  knownQueued_ = queuedBytes();
+  return knownQueued_ > 0;
 }
 
 void TtyKeyboard::discardTypeahead() {
@@ -47,21 +62,32 @@ void TtyKeyboard::discardTypeahead() {
   }
   keys_.clear();
   decoder_.reset();
+  knownQueued_ = 0;
 }
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
   const KeySignalsOff everyKeyEndsTheWait(fd_);
-  leaveKeypadMode(true);
-  // A key that came right behind the fence's reply was read with it: it
-  // ends the wait, since it cannot be left queued.
-  if (leaveProtocol(true)) return;
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
-  if (session_.owesReply() && !session_.waitPastLateReplies(*this, end)) return;
-  if (QueueWatch(fd_, waiter_).waitForNewKey(end) == QueueWatch::Seen::hungUp) hangUp();
+  if (!leaveForFinalWait(end)) return;
+  QueueWatch watch(fd_, waiter_);
+  for (;;) {
+    const QueueWatch::Seen seen = watch.next(end);
+    if (seen == QueueWatch::Seen::hungUp) hangUp();
+    if (seen != QueueWatch::Seen::signalled) return;
+  }
+}
+
+// A key that came right behind the fence's reply was read with it: it ends
+// the wait, since it cannot be left queued.
+bool TtyKeyboard::leaveForFinalWait(Waiter::Deadline end) {
+  leaveKeypadMode(true);
+  if (leaveProtocol(true)) return false;
+  return !session_.owesReply() || session_.waitPastLateReplies(*this, end);
 }
 
 std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
   decoded_.clear();
+  knownQueued_ = 0;
   const int queued = queuedBytes();
   if (queued > 0) {
     std::vector<unsigned char> bytes(static_cast<size_t>(queued));
@@ -128,10 +154,11 @@ bool TtyKeyboard::pressedSince(std::size_t from) const {
 
 // A terminal that has hung up also reads as ready; what it had queued is
 // gone with it.
-void TtyKeyboard::takeWoken(Waiter::Woken woken) {
+bool TtyKeyboard::takeWoken(Waiter::Woken woken) {
   if (woken == Waiter::Woken::hungUp) hangUp();
   if (woken == Waiter::Woken::ready) readOneByte();
   if (woken == Waiter::Woken::timeout) expireHeld();
+  return woken != Waiter::Woken::signalled;
 }
 
 // A read from the background fails, since SIGTTIN is blocked: the stop the
@@ -151,6 +178,7 @@ ssize_t TtyKeyboard::takeByte() {
   unsigned char byte = 0;
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n != 1) return n;
+  if (knownQueued_ > 0) --knownQueued_;
   decoded_.clear();
   decoder_.feed(byte, Clock::now(), decoded_);
   keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());

@@ -2,8 +2,10 @@
 // The console keyboard over the terminal. It reads the terminal one byte at
 // a time and only as far as the key being asked for, so what is typed ahead
 // stays in the terminal's own input queue: nothing typed after the last Enter
-// is taken from the shell at exit. Every wait sleeps in the waiter, which
-// presents the frame before it blocks.
+// is taken from the shell at exit. Every wait sleeps in the waiter; what the
+// player sees meanwhile is presented by the caller first (the terminal
+// session's tick), so a read is one step the caller can repeat: one wait,
+// one byte.
 //
 // Its session with the terminal (keyboard_session.h) speaks the keyboard
 // protocol and sets the keypad mode; the replies to its queries arrive among
@@ -42,7 +44,16 @@ class TtyKeyboard : public console::KeySource {
   TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
               const Sequences& sequences = {});
 
+  // Waits for the next key and takes it, with no frame presented.
   console::KeyEvent readKey() override;
+  // The next decoded key, taken; nothing when none is held.
+  std::optional<console::KeyEvent> heldKey();
+  // One step of reading: waits for one byte (or the decoder's deadline, or
+  // a signal acted on) and decodes it. False when a signal ended the wait.
+  bool readStep();
+  // Whether bytes are known to be queued in the terminal: counted by the
+  // last keyWaiting(), less the bytes read since. No system call.
+  bool bytesKnownQueued() const { return knownQueued_ > 0; }
   // A decoded key is held, or bytes wait in the terminal's queue.
   bool keyWaiting() override;
   // Drops the decoded keys and the terminal's queue.
@@ -53,6 +64,10 @@ class TtyKeyboard : public console::KeySource {
   // begins while a reply is owed: a reply that comes later still is read
   // and dropped, and then the key that ends the wait is read too.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
+  // The first part of waitForNewKey(): the keypad mode and the protocol
+  // left, the replies still owed waited for until `end`. False when the
+  // wait is over already (a key came among the replies, or the limit).
+  bool leaveForFinalWait(Waiter::Deadline end);
   // Reads all that the terminal has queued, and gives it decoded with the
   // keys held before it. Unlike readKey() this empties the terminal's queue:
   // for the keys typed while output waits on a reader that never comes.
@@ -100,7 +115,7 @@ class TtyKeyboard : public console::KeySource {
   void readOneByte();
   void expireHeld();
   void dropQueued();
-  void takeWoken(Waiter::Woken woken);
+  bool takeWoken(Waiter::Woken woken);
   int queuedBytes() const;
   bool readableWithoutBytes() const;
   [[noreturn]] static void hangUp();
@@ -111,6 +126,7 @@ class TtyKeyboard : public console::KeySource {
   std::vector<console::KeyEvent> decoded_;
   Waiter& waiter_;
   KeyboardSession session_;
+  int knownQueued_ = 0;  // bytes the last count found queued, less those read since
 };
 
 }  // namespace platform

@@ -29,6 +29,20 @@ Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
   return Written::all;
 }
 
+Written writeTriedFirst(Waiter& waiter, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      waiter.wait(fd, POLLOUT, std::nullopt);  // a hang-up: the next write says so
+      continue;
+    }
+    if (n <= 0) return Written::refused;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return Written::all;
+}
+
 // A descriptor its opener made non-blocking (a parent that shares it) is
 // waited for here; its flags are the parent's, so they stay as they are.
 bool writeAll(int fd, std::string_view bytes) {

@@ -18,6 +18,10 @@ enum class Written { all, refused, givenUp };
 // `onKeys`, when given, and true gives the write up.
 Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
                  const std::function<bool()>& onKeys = {});
+// Writes all the bytes, tried at once and waiting in `waiter` for room only
+// where the descriptor says it has none (EAGAIN): a frame for the terminal,
+// which costs one write() when the terminal takes it.
+Written writeTriedFirst(Waiter& waiter, int fd, std::string_view bytes);
 
 // What ends the process when the reader of its output has gone, as a
 // broken pipe ends a filter: the terminal put back first.

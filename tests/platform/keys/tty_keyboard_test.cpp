@@ -98,16 +98,22 @@ TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
   EXPECT_GE(Clock::now() - start, platform::KeyDecoder::kEscapeTimeout);
 }
 
-TEST_F(KeyboardTest, TheFrameIsSentOnlyBeforeAWaitThatBlocks) {
-  int frames = 0;
-  waiter.setPresent([&] { ++frames; });
+// The caller presents a frame before a read unless bytes are known to be
+// queued: keys typed ahead come without a frame between them, and the
+// count costs no system call of its own.
+TEST_F(KeyboardTest, BytesCountedAsQueuedAreKnownUntilTheyAreRead) {
   pty.type("ab");
-  keyboard.readKey();
-  keyboard.readKey();
-  EXPECT_EQ(frames, 0) << "keys were waiting: no frame between them";
-  typeLater("c", milliseconds(20));
-  EXPECT_EQ(keyboard.readKey(), character('c'));
-  EXPECT_EQ(frames, 1);
+  EXPECT_FALSE(keyboard.bytesKnownQueued()) << "not counted yet";
+  EXPECT_TRUE(keyboard.keyWaiting());
+  EXPECT_TRUE(keyboard.bytesKnownQueued());
+  EXPECT_EQ(keyboard.readKey(), character('a'));
+  EXPECT_TRUE(keyboard.bytesKnownQueued()) << "b is still queued";
+  EXPECT_EQ(keyboard.readKey(), character('b'));
+  EXPECT_FALSE(keyboard.bytesKnownQueued()) << "the last byte counted was read";
+  pty.type("cd");
+  EXPECT_TRUE(keyboard.keyWaiting());
+  keyboard.discardTypeahead();
+  EXPECT_FALSE(keyboard.bytesKnownQueued()) << "dropped with the queue";
 }
 
 TEST_F(KeyboardTest, DiscardDropsDecodedAndQueuedKeys) {
