@@ -4,10 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <ctime>
 
 #include "platform/process.h"
+#include "platform/terminal/crash_restore.h"
 
 namespace platform {
 namespace {
@@ -26,32 +26,6 @@ constexpr int kWatchedSignals[] = {
     SIGSTKFLT,
 #endif
 };
-// Signals of a fault in the program itself, which cannot wait: blocking them
-// would not even stop the kernel from ending the process.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-
-// The terminal the crash handler puts back. A signal handler can reach
-// nothing but what is stored where it can find it, so this is the one
-// program-wide variable: set before the handlers are installed, read only by
-// them.
-std::atomic<const Terminal*> crashTerminal{nullptr};
-
-void onCrash(int signal) {
-  if (const Terminal* terminal = crashTerminal.load()) terminal->emergencyRestore();
-  // The handler was reset to the default action on entry; the signal raised
-  // again is taken as soon as the handler returns, and ends the process.
-  ::raise(signal);
-}
-
-void installCrashHandlers(const Terminal& terminal) {
-  crashTerminal.store(&terminal);
-  struct sigaction action {};
-  action.sa_handler = onCrash;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kCrashSignals) ::sigaction(signal, &action, nullptr);
-}
-
 sigset_t only(int signal) {
   sigset_t set;
   sigemptyset(&set);
@@ -106,7 +80,7 @@ SignalWatch::SignalWatch(TerminalSession& session, bool brokenPipeIgnored)
     : session_(session), brokenPipeIgnored_(brokenPipeIgnored) {
   if (!session.hasTerminal()) return;
   descriptor_.emplace();
-  installCrashHandlers(*session.terminal());
+  installCrashRestore(*session.terminal());
   for (int signal : kWatchedSignals) watchUnlessIgnored(signal);
   // From 32 on, the C library's two reserved signals among them.
   for (int signal = SIGSYS + 1; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);

@@ -13,8 +13,7 @@
 // resize (SIGWINCH) is read there too and left for the next frame. A signal
 // that was ignored at start (nohup, a background job) stays ignored.
 // Crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) cannot
-// wait for the program: their handler puts the terminal back with
-// async-signal-safe calls only, then the process dies by the signal.
+// wait for the program: see terminal/crash_restore.h.
 
 #include <signal.h>
 

@@ -9,6 +9,7 @@
 
 #include "console/devices.h"
 #include "platform/waiter.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -110,11 +111,5 @@ class FdInput : public console::ByteInput {
   bool ended_ = false;
   int regularFile_ = -1;  // 1 for a regular file, whose reads never wait; -1 until known
 };
-
-// Writes all the bytes, going on after partial writes and interruptions,
-// and waiting for room where the descriptor does not block; false, with
-// errno set, when the descriptor refuses them. For what must go out with no
-// frame and no signal served meanwhile: a restore, a message before exit.
-bool writeAll(int fd, std::string_view bytes);
 
 }  // namespace platform
