@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "platform/process.h"
-#include "platform/terminal/crash_restore.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -76,11 +76,10 @@ bool stopBy(int signal) {
 
 }  // namespace
 
-SignalWatch::SignalWatch(TerminalSession& session, bool brokenPipeIgnored)
-    : session_(session), brokenPipeIgnored_(brokenPipeIgnored) {
-  if (!session.hasTerminal()) return;
+SignalWatch::SignalWatch(int terminalFd, Restore restore, bool brokenPipeIgnored)
+    : terminalFd_(terminalFd), restore_(std::move(restore)), brokenPipeIgnored_(brokenPipeIgnored) {
+  if (terminalFd_ < 0) return;
   descriptor_.emplace();
-  installCrashRestore(*session.terminal());
   for (int signal : kWatchedSignals) watchUnlessIgnored(signal);
   // From 32 on, the C library's two reserved signals among them.
   for (int signal = SIGSYS + 1; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);
@@ -113,23 +112,27 @@ void SignalWatch::watchUnlessIgnored(int signal) {
 }
 
 // A resize is drawn by the next frame, so that no signal draws from inside
-// a frame's own write.
+// a frame's own write; so is the screen after a continue.
 void SignalWatch::act(int signal) {
   if (signal == SIGWINCH) {
-    session_.noteResize();
+    resized_ = true;
   } else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
     stop(signal);
   } else if (signal == SIGCONT) {
     awaitForeground();
-    session_.resume();
+    if (continued_ == Continued::no) continued_ = Continued::fromOutside;
   } else {
-    session_.restore();
+    restore();
     endBySignal(signal);
   }
 }
 
+void SignalWatch::restore() {
+  if (restore_) restore_(false);
+}
+
 void SignalWatch::endForGoneReader() {
-  session_.restore();
+  restore();
   if (!brokenPipeIgnored_) endBySignal(SIGPIPE);
   writeAll(STDERR_FILENO, writeErrorLine(EPIPE));
   ::_exit(1);
@@ -145,7 +148,8 @@ void SignalWatch::endForGoneReader() {
 // stopping the program in the middle of its undo. A continue that came
 // during the undo ends the stop there.
 void SignalWatch::stop(int signal) {
-  session_.suspend();
+  if (restore_) restore_(true);
+  continued_ = Continued::afterOwnStop;
   if (continuePending()) {
     takePendingContinue();
     takePendingStops();
@@ -153,7 +157,6 @@ void SignalWatch::stop(int signal) {
     stopBy(signal);
   }
   awaitForeground();
-  session_.resume();
 }
 
 // Since SIGTTIN and SIGTTOU are blocked, the system no longer stops a
@@ -161,7 +164,7 @@ void SignalWatch::stop(int signal) {
 // with SIGTTOU before it does, as the system would (`game &`, or `bg` after a
 // stop), until the shell gives it the foreground.
 void SignalWatch::awaitForeground() {
-  while (!session_.holdsForeground()) {
+  while (terminalFd_ >= 0 && ::tcgetpgrp(terminalFd_) != ::getpgrp()) {
     if (!stopBy(SIGTTOU)) return;
   }
 }

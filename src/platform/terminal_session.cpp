@@ -37,8 +37,9 @@ std::string TerminalSession::screenRefusal() const {
          "output\n";
 }
 
-void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
+void TerminalSession::attach(const console::Screen& screen, Waiter& waiter, SignalWatch& signals) {
   if (!terminal_) return;
+  signals_ = &signals;
   // While the game reads its input elsewhere, the terminal's keys are read
   // only at the final wait; Ctrl-C, Ctrl-\ and Ctrl-Z meanwhile end or stop
   // the whole job, as in any pipeline.
@@ -64,7 +65,8 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
 // A resize that came while output was written is taken first, so the frame
 // is not drawn for the old size.
 bool TerminalSession::tick() {
-  if (!renderer_ || finished_ || suspended_) return true;
+  if (!renderer_ || finished_) return true;
+  takeContinue();
   takeResize();
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
@@ -86,8 +88,12 @@ console::KeyEvent TerminalSession::readKey() {
   for (;;) {
     if (const std::optional<console::KeyEvent> key = keyboard_->heldKey()) return *key;
     if (!keyboard_->bytesKnownQueued()) tickOrHangUp();
-    keyboard_->readStep();
+    if (!keyboard_->readStep()) serveSignals();
   }
+}
+
+void TerminalSession::serveSignals() {
+  if (signals_ != nullptr) signals_->serve();
 }
 
 // The frame goes out before the keyboard leaves its modes: the fence that
@@ -103,12 +109,14 @@ void TerminalSession::waitForNewKey(std::optional<std::chrono::milliseconds> lim
     const QueueWatch::Seen seen = watch.next(end);
     if (seen == QueueWatch::Seen::hungUp) console::leaveBy(console::WayOutKind::hangUp);
     if (seen != QueueWatch::Seen::signalled) return;
+    serveSignals();
     tickOrHangUp();
   }
 }
 
 void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
+  takeContinue();
   takeResize();
   if (!renderer_->finish(row, column)) hangUp();
   finished_ = true;
@@ -118,33 +126,33 @@ void TerminalSession::restore() {
   if (terminal_) terminal_->restore();
 }
 
-void TerminalSession::suspend() {
-  if (!terminal_ || suspended_) return;
-  stopping_ = true;
-  restore();
-  stopping_ = false;
-  suspended_ = true;
+// After a continue (of a stop of the program's own or one from outside):
+// raw mode again, the keyboard protocol pushed again where it was, and the
+// whole screen drawn anew, since the shell may have written over it.
+void TerminalSession::takeContinue() {
+  if (signals_ == nullptr) return;
+  const SignalWatch::Continued continued = signals_->takeContinue();
+  if (continued == SignalWatch::Continued::no) return;
+  resume(continued == SignalWatch::Continued::afterOwnStop);
 }
 
-void TerminalSession::resume() {
-  if (!terminal_) return;
-  // After a stop from outside the settings to put back are still on the
-  // undo stack; only raw mode is taken again.
-  if (suspended_) {
+// After a stop from outside the settings to put back are still on the undo
+// stack; only raw mode is taken again.
+void TerminalSession::resume(bool afterOwnStop) {
+  if (afterOwnStop) {
     terminal_->enterRawMode();
   } else {
     terminal_->reapplyRawMode();
   }
-  if (suspended_ && renderer_) pushExitSequence();
-  if (suspended_ && asked_) {
+  if (afterOwnStop && renderer_) pushExitSequence();
+  if (afterOwnStop && asked_) {
     keyboard_->comeBackToProtocol();
     pushProtocolUndo();
   }
-  if (suspended_ && keypadSent_) {
+  if (afterOwnStop && keypadSent_) {
     keyboard_->comeBackToKeypadMode();
     pushKeypadUndo();
   }
-  suspended_ = false;
   if (!renderer_) return;
   takeResize();
   if (!renderer_->repaintAll()) hangUp();
@@ -168,7 +176,7 @@ void TerminalSession::askForProtocol() {
 
 void TerminalSession::pushProtocolUndo() {
   terminal_->pushUndo([this] {
-    if (stopping_) {
+    if (terminal_->stopping()) {
       keyboard_->leaveProtocolForStop(terminal_->holdsForeground());
     } else {
       keyboard_->leaveProtocol(true);
@@ -185,12 +193,12 @@ void TerminalSession::enterKeypadMode() {
 }
 
 void TerminalSession::pushKeypadUndo() {
-  terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!stopping_); });
+  terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!terminal_->stopping()); });
 }
 
 // A resize: the model keeps its size and is drawn whole into the new one.
 void TerminalSession::takeResize() {
-  if (!std::exchange(resized_, false)) return;
+  if (signals_ == nullptr || !signals_->takeResize()) return;
   if (const auto size = terminal_->size()) renderer_->setTerminalSize(size->columns, size->rows);
   if (!renderer_->repaintAll()) hangUp();
 }

@@ -24,6 +24,7 @@
 #include "console/devices.h"
 #include "console/output/screen.h"
 #include "platform/keys/tty_keyboard.h"
+#include "platform/signals.h"
 #include "platform/streams/codeset.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal.h"
@@ -48,8 +49,9 @@ class TerminalSession final : public console::KeySource, public console::Display
   // The screen's size: the terminal's, clamped; 80 x 25 without one.
   int width() const { return size_.columns; }
   int rows() const { return size_.rows; }
-  // The terminal, for the crash handlers' emergency restore; null without one.
-  const Terminal* terminal() const { return terminal_.get(); }
+  // The terminal, for the signals' restore and the crash handlers'
+  // emergency restore; null without one.
+  Terminal* terminal() { return terminal_.get(); }
   // Whether this process's group holds the terminal's foreground (true
   // without a terminal).
   bool holdsForeground() const { return !terminal_ || terminal_->holdsForeground(); }
@@ -62,19 +64,20 @@ class TerminalSession final : public console::KeySource, public console::Display
 
   // Puts the terminal into raw mode and makes the renderer of `screen` and
   // the keyboard, both waiting in `waiter`; nothing without a terminal. The
-  // screen and the waiter must outlive this object's use of them. Signals
-  // are to be watched before this.
-  void attach(const console::Screen& screen, Waiter& waiter);
+  // screen, the waiter and `signals`, which act on the signals its waits
+  // see, must outlive this object's use of them. Signals are to be watched
+  // before this.
+  void attach(const console::Screen& screen, Waiter& waiter, SignalWatch& signals);
   // The console's keyboard and display: this session, once attached to a
   // terminal; null before and without one.
   console::KeySource* keyboard() { return keyboard_ ? this : nullptr; }
   console::Display* display() { return renderer_ ? this : nullptr; }
   Renderer* renderer() { return renderer_.get(); }
 
-  // Before a wait while the screen is up: a resize taken, the keyboard
-  // protocol's query and the keypad mode sent with the first frame, the
-  // frame presented. False when the terminal refuses the frame (it has hung
-  // up). Never waits for keys.
+  // Before a wait while the screen is up: raw mode taken again after a
+  // continue, a resize taken, the keyboard protocol's query and the keypad
+  // mode sent with the first frame, the frame presented. False when the
+  // terminal refuses the frame (it has hung up). Never waits for keys.
   bool tick();
 
   // The console's keyboard: each wait that can block ticks first.
@@ -86,8 +89,6 @@ class TerminalSession final : public console::KeySource, public console::Display
   // The console's display: the tick, a refused frame the hang-up way out.
   void present() override;
   void ring() override { renderer_->ring(); }
-  // A resize has arrived; the next frame draws the model into the new size.
-  void noteResize() { resized_ = true; }
   // The last frame, with the cursor shown at the console position (row,
   // column); see Renderer::finish().
   void finish(int row, int column);
@@ -97,18 +98,15 @@ class TerminalSession final : public console::KeySource, public console::Display
   // attributes reset, settings restored with TCSANOW, plain keys typed ahead
   // kept. Safe to call more than once and on every way out.
   void restore();
-  // For a stop of the process: the terminal put back as restore() does.
-  void suspend();
-  // After a stop (ours or one from outside): raw mode again, the keyboard
-  // protocol pushed again where it was, and the whole screen drawn anew,
-  // since the shell may have written over it.
-  void resume();
   // A terminal that has gone away ends the program as its hang-up signal
   // does: the terminal put back as far as it still can be, then SIGHUP.
   [[noreturn]] void hangUp();
 
  private:
   void tickOrHangUp();
+  void serveSignals();
+  void takeContinue();
+  void resume(bool afterOwnStop);
   void takeResize();
   void pushExitSequence();
   void askForProtocol();
@@ -126,14 +124,12 @@ class TerminalSession final : public console::KeySource, public console::Display
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<TtyKeyboard> keyboard_;
   Waiter* waiter_ = nullptr;
-  bool finished_ = false;  // the last frame is out: nothing more is drawn
-  bool suspended_ = false;
+  SignalWatch* signals_ = nullptr;
+  bool finished_ = false;    // the last frame is out: nothing more is drawn
   bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame
   bool asked_ = false;       // the query has gone out
   bool keypadDue_ = false;   // the keypad mode waits for the first frame
   bool keypadSent_ = false;  // smkx has gone out at least once
-  bool stopping_ = false;    // the restore under way is for a stop
-  bool resized_ = false;     // a resize not yet drawn
 };
 
 }  // namespace platform

@@ -51,24 +51,23 @@ Waiter::Woken Waiter::wait(int fd, short events, Deadline deadline,
   const bool keys = onKeys && terminal_ >= 0 && terminal_ != fd;
   const Watch watch{fd, events};
   const std::span<const Watch> watches(&watch, fd >= 0 ? 1 : 0);
-  return sleep(watches, deadline, keys ? &onKeys : nullptr);
+  return sleep(watches, deadline, keys ? &onKeys : nullptr, true);
 }
 
-Waiter::Woken Waiter::waitOrSignal(int fd, short events, Deadline deadline) {
+Waiter::Woken Waiter::waitLeavingSignals(int fd, short events, Deadline deadline) {
   const Watch watch{fd, events};
-  return sleep(std::span<const Watch>(&watch, 1), deadline, nullptr, true);
+  return sleep(std::span<const Watch>(&watch, fd >= 0 ? 1 : 0), deadline, nullptr, false);
 }
 
 Waiter::Woken Waiter::waitForAny(std::span<const Watch> watches, Deadline deadline) {
-  return sleep(watches, deadline, nullptr);
+  return sleep(watches, deadline, nullptr, false);
 }
 
-// One epoll_wait a wait, however long: the set is armed again before each,
-// since a signal's action waits in it too.
+// One epoll_wait a wait, however long.
 Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
-                            const std::function<bool()>* onKeys, bool returnOnSignal) {
+                            const std::function<bool()>* onKeys, bool signals) {
   for (;;) {
-    if (const auto woken = armAll(watches, onKeys != nullptr)) return *woken;
+    if (const auto woken = armAll(watches, onKeys != nullptr, signals)) return *woken;
     const int timeout = timeoutFor(deadline);
     epoll_event ready[kMostEvents];
     const int n =
@@ -90,32 +89,30 @@ Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
         woken = Woken::ready;
       }
     }
-    if (signalled) takeSignals();
     if (typed && (*onKeys)()) return Woken::givenUp;
     if (woken) return *woken;
-    if (signalled && returnOnSignal) return Woken::signalled;
+    if (signalled) return Woken::signalled;
   }
 }
 
 // The terminal is armed edge-triggered afresh, and the readiness that gives
 // at once (the bytes queued already) is taken by a first look that does not
 // block, so that only bytes arriving after it end the wait.
-bool Waiter::waitForArrival(int fd, Deadline deadline,
-                            const std::function<bool()>& arrivedAlready) {
+bool Waiter::waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready,
+                            bool signals) {
   const Watch watch{fd, POLLIN};
   const std::span<const Watch> watches(&watch, 1);
   if (arm(fd, EPOLLIN | EPOLLET, true) != Armed::ready) {
     const auto recheck = Clock::now() + kRecheck;
-    return sleep({}, deadline ? std::min(*deadline, recheck) : recheck, nullptr, true) ==
+    return sleep({}, deadline ? std::min(*deadline, recheck) : recheck, nullptr, signals) ==
            Woken::signalled;
   }
-  armRest(watches, false);
+  armRest(watches, false, signals);
   epoll_event ready[kMostEvents];
   const auto look = [&](int timeout) {
     const int n = ::epoll_wait(set_, ready, kMostEvents, timeout);
     bool signalled = false;
     for (int i = 0; i < n; ++i) signalled = signalled || ready[i].data.fd == signalFd();
-    if (signalled) takeSignals();
     return signalled;
   };
   if (look(0)) return true;
@@ -133,7 +130,8 @@ void Waiter::forget(int fd) {
 
 // Ready at once when the set refuses one of `watches`, as poll() would
 // find it; hung up when one is no open descriptor.
-std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool keys) {
+std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool keys,
+                                            bool signals) {
   bool refused = false;
   for (const Watch& watch : watches) {
     const Armed armed = arm(watch.fd, epollEvents(watch.events));
@@ -141,15 +139,15 @@ std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool
     refused = refused || armed == Armed::refused;
   }
   if (keys) arm(terminal_, EPOLLIN);
-  armRest(watches, keys);
+  armRest(watches, keys, signals);
   if (refused) return Woken::ready;
   return std::nullopt;
 }
 
-// The signal descriptor is watched, except during a signal's action; every
+// The signal descriptor is watched where the wait watches signals; every
 // other descriptor of the set is disarmed, so that it cannot end this wait.
-void Waiter::armRest(std::span<const Watch> watches, bool keys) {
-  if (signalFd() >= 0) arm(signalFd(), serving_ ? kDisarmed : EPOLLIN);
+void Waiter::armRest(std::span<const Watch> watches, bool keys, bool signals) {
+  if (signalFd() >= 0) arm(signalFd(), signals ? EPOLLIN : kDisarmed);
   for (Entry& entry : entries_) {
     if (entry.refused || entry.events == kDisarmed || entry.fd == signalFd()) continue;
     if (watchOf(watches, entry.fd) != nullptr || (keys && entry.fd == terminal_)) continue;
@@ -192,13 +190,6 @@ Waiter::Entry* Waiter::find(int fd) {
     if (entry.fd == fd) return &entry;
   }
   return nullptr;
-}
-
-void Waiter::takeSignals() {
-  if (signals_ == nullptr || serving_) return;
-  serving_ = true;
-  signals_->serve();
-  serving_ = false;
 }
 
 }  // namespace platform

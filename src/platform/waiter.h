@@ -9,14 +9,14 @@
 // reports it.
 //
 // The waiter only waits: what the player should see meanwhile is presented
-// by the caller before it waits (the terminal session's tick). Signals are
-// acted on where the program waits, by the signal service it is given; a
-// wait inside that action acts on no further signal. A wait that is asked to
-// returns once it has acted on a signal, so that its caller can present the
-// frame again (a resize) before it waits on.
+// by the caller before it waits (the terminal session's tick), and it reads
+// nothing. A wait watches the signal descriptor too and says when signals
+// have arrived; its caller acts on them (SignalWatch::serve()) and waits
+// again. The waits that leave signals alone (the fence, a frame's own write,
+// the printer's) leave them for the next wait that watches them.
 //
-//   waiter.serveSignals(&signals);
-//   if (waiter.wait(fd, POLLIN, std::nullopt) != Waiter::Woken::timeout) read(fd, ...);
+//   waiter.watchSignals(signals.fd());
+//   if (waiter.wait(fd, POLLIN, std::nullopt) == Waiter::Woken::signalled) signals.serve();
 
 #include <chrono>
 #include <cstdint>
@@ -28,16 +28,6 @@
 
 namespace platform {
 
-// What acts on the signals that have arrived (the machine's signal watch).
-class SignalService {
- public:
-  virtual ~SignalService() = default;
-  // The descriptor readable when signals have arrived; -1 for none.
-  virtual int fd() const = 0;
-  // Acts on every signal that has arrived; may not return.
-  virtual void serve() = 0;
-};
-
 class Waiter {
  public:
   using Clock = std::chrono::steady_clock;
@@ -47,7 +37,7 @@ class Waiter {
     hungUp,     // the descriptor has hung up or failed: the next call on it tells how
     timeout,    // the deadline passed
     givenUp,    // keys typed meanwhile gave the wait up
-    signalled,  // signals were acted on (only where the wait was asked to return then)
+    signalled,  // signals have arrived, and are still to be acted on
   };
   // A descriptor and the poll() events waited for on it (POLLIN, POLLOUT).
   struct Watch {
@@ -60,28 +50,29 @@ class Waiter {
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
 
-  // What acts on signals where the program waits; null for nothing.
-  void serveSignals(SignalService* signals) { signals_ = signals; }
+  // The descriptor readable when signals have arrived, watched by every
+  // wait but those that leave signals alone; -1 for none.
+  void watchSignals(int fd) { signalFd_ = fd; }
   // The terminal, watched for keys by a wait for another descriptor that
   // asks for them.
   void setTerminal(int fd) { terminal_ = fd; }
 
-  // Sleeps until `fd` has `events` (or hangs up), or the deadline; a
-  // descriptor of -1 only sleeps. When `onKeys` is given, keys typed on the
-  // terminal meanwhile run it, and true gives the wait up.
+  // Sleeps until `fd` has `events` (or hangs up), or the deadline, or
+  // signals arrive; a descriptor of -1 only sleeps. When `onKeys` is given,
+  // keys typed on the terminal meanwhile run it, and true gives the wait up.
   Woken wait(int fd, short events, Deadline deadline, const std::function<bool()>& onKeys = {});
-  // wait() for `fd` alone, which also returns once it has acted on signals.
-  Woken waitOrSignal(int fd, short events, Deadline deadline);
-  // Sleeps until one of `watches` is ready or hangs up, or the deadline.
+  // wait() that leaves signals alone: never signalled.
+  Woken waitLeavingSignals(int fd, short events, Deadline deadline);
+  // Sleeps until one of `watches` is ready or hangs up, or the deadline;
+  // it leaves signals alone.
   Woken waitForAny(std::span<const Watch> watches, Deadline deadline);
   // Sleeps until new bytes arrive on `fd`, edge-triggered: bytes already
-  // queued do not end it. It also returns after acting on signals (true),
-  // or when `arrivedAlready` says bytes came while the watch was being set
-  // up, or at the deadline; the caller looks at its queue again.
-  bool waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready);
-  // Acts on the signals that have arrived, without waiting; nothing inside
-  // the action for one.
-  void takeSignals();
+  // queued do not end it. It also returns when signals arrive, where
+  // `signals` says it watches them (true), or when `arrivedAlready` says
+  // bytes came while the watch was being set up, or at the deadline; the
+  // caller looks at its queue again.
+  bool waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready,
+                      bool signals);
   // Takes `fd` out of the set; before it is closed, since the set would
   // otherwise keep watching what it stood for.
   void forget(int fd);
@@ -104,17 +95,16 @@ class Waiter {
   };
 
   Woken sleep(std::span<const Watch> watches, Deadline deadline,
-              const std::function<bool()>* onKeys, bool returnOnSignal = false);
-  std::optional<Woken> armAll(std::span<const Watch> watches, bool keys);
+              const std::function<bool()>* onKeys, bool signals);
+  std::optional<Woken> armAll(std::span<const Watch> watches, bool keys, bool signals);
   Armed arm(int fd, std::uint32_t events, bool again = false);
-  void armRest(std::span<const Watch> watches, bool keys);
+  void armRest(std::span<const Watch> watches, bool keys, bool signals);
   Entry* find(int fd);
-  int signalFd() const { return signals_ != nullptr ? signals_->fd() : -1; }
+  int signalFd() const { return signalFd_; }
 
   int set_ = -1;
   std::vector<Entry> entries_;
-  SignalService* signals_ = nullptr;
-  bool serving_ = false;  // acting on a signal
+  int signalFd_ = -1;
   int terminal_ = -1;
 };
 

@@ -34,24 +34,10 @@ struct Pipe {
 
 // A waiter whose signal descriptor and terminal are pipes, and a descriptor
 // to wait for.
-struct Rig : platform::SignalService {
+struct Rig {
   Rig() {
-    waiter.serveSignals(this);
+    waiter.watchSignals(signals.in());
     waiter.setTerminal(terminal.in());
-  }
-  int fd() const override { return signals.in(); }
-  // The signal's work makes the descriptor ready; a wait inside it sees no
-  // further signal.
-  void serve() override {
-    signals.take();
-    ++acted;
-    if (waitInside) {
-      signals.put();
-      const auto woken = waiter.wait(-1, 0, Clock::now() + milliseconds(20));
-      EXPECT_EQ(woken, Waiter::Woken::timeout);
-      signals.take();
-    }
-    data.put();
   }
   // Writes to `pipe` from another thread after `delay`.
   void later(const Pipe& pipe, milliseconds delay) {
@@ -66,8 +52,6 @@ struct Rig : platform::SignalService {
 
   Pipe data, signals, terminal;
   Waiter waiter;
-  int acted = 0;
-  bool waitInside = false;
   std::thread writer;
 };
 
@@ -77,31 +61,22 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
     const char* name;
     Source source;
     bool keysGiveUp;
-    bool untilSignal;  // waitOrSignal(): back to the caller after a signal
-    bool waitInside;   // the signal's action waits itself
+    bool leavesSignals;  // waitLeavingSignals(): the fence's, a frame's
     Waiter::Woken woken;
-    int acted;
   };
   const Case cases[] = {
-      {"ready at once", Source::readyAtOnce, false, false, false, Waiter::Woken::ready, 0},
-      {"ready later", Source::dataLater, false, false, false, Waiter::Woken::ready, 0},
-      {"deadline", Source::none, false, false, false, Waiter::Woken::timeout, 0},
-      {"deadline, until a signal", Source::none, false, true, false, Waiter::Woken::timeout, 0},
-      // The action makes the descriptor ready: the wait goes on to it.
-      {"signal", Source::signalLater, false, false, false, Waiter::Woken::ready, 1},
-      // The caller is told, so that it can present the frame again.
-      {"signal, until a signal", Source::signalLater, false, true, false, Waiter::Woken::signalled,
-       1},
-      // A signal that arrives during the action waits until it ends.
-      {"a wait inside the action", Source::signalLater, false, false, true, Waiter::Woken::ready,
-       1},
-      {"keys give up", Source::keysLater, true, false, false, Waiter::Woken::givenUp, 0},
-      {"keys go on", Source::keysLater, false, false, false, Waiter::Woken::timeout, 0},
+      {"ready at once", Source::readyAtOnce, false, false, Waiter::Woken::ready},
+      {"ready later", Source::dataLater, false, false, Waiter::Woken::ready},
+      {"deadline", Source::none, false, false, Waiter::Woken::timeout},
+      // The caller acts on the signal and presents the frame again.
+      {"signal", Source::signalLater, false, false, Waiter::Woken::signalled},
+      {"signal left alone", Source::signalLater, false, true, Waiter::Woken::timeout},
+      {"keys give up", Source::keysLater, true, false, Waiter::Woken::givenUp},
+      {"keys go on", Source::keysLater, false, false, Waiter::Woken::timeout},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    rig.waitInside = c.waitInside;
     if (c.source == Source::readyAtOnce) rig.data.put();
     if (c.source == Source::dataLater) rig.later(rig.data, milliseconds(30));
     if (c.source == Source::signalLater) rig.later(rig.signals, milliseconds(30));
@@ -114,16 +89,20 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
     };
     const auto start = Clock::now();
     const auto deadline = start + milliseconds(150);
-    const auto woken = c.untilSignal ? rig.waiter.waitOrSignal(rig.data.in(), POLLIN, deadline)
-                                     : rig.waiter.wait(rig.data.in(), POLLIN, deadline, onKeys);
+    const auto woken = c.leavesSignals
+                           ? rig.waiter.waitLeavingSignals(rig.data.in(), POLLIN, deadline)
+                           : rig.waiter.wait(rig.data.in(), POLLIN, deadline, onKeys);
     const auto waited = Clock::now() - start;
     EXPECT_EQ(woken, c.woken);
-    EXPECT_EQ(rig.acted, c.acted);
     EXPECT_EQ(keys, c.source == Source::keysLater ? 1 : 0);
     if (c.woken == Waiter::Woken::timeout) {
       EXPECT_GE(waited, milliseconds(150));
     } else {
       EXPECT_LT(waited, milliseconds(140));
+    }
+    if (c.source == Source::signalLater) {
+      // The waiter reads nothing: the signal is there for the next wait.
+      EXPECT_EQ(rig.waiter.wait(-1, 0, std::nullopt), Waiter::Woken::signalled);
     }
   }
 }
@@ -199,21 +178,22 @@ TEST(Waiter, AnArrivalEndsTheEdgeWaitButBytesQueuedBeforeDoNot) {
   // Waited for level-triggered first, as the keyboard does.
   EXPECT_EQ(rig.waiter.wait(rig.data.in(), POLLIN, std::nullopt), Waiter::Woken::ready);
   const auto start = Clock::now();
-  EXPECT_FALSE(
-      rig.waiter.waitForArrival(rig.data.in(), start + milliseconds(60), [] { return false; }));
+  EXPECT_FALSE(rig.waiter.waitForArrival(
+      rig.data.in(), start + milliseconds(60), [] { return false; }, true));
   EXPECT_GE(Clock::now() - start, milliseconds(60)) << "the queued byte is no arrival";
 
   rig.later(rig.data, milliseconds(30));
   const auto again = Clock::now();
-  EXPECT_FALSE(rig.waiter.waitForArrival(rig.data.in(), std::nullopt, [] { return false; }));
+  EXPECT_FALSE(rig.waiter.waitForArrival(
+      rig.data.in(), std::nullopt, [] { return false; }, true));
   EXPECT_GE(Clock::now() - again, milliseconds(25));
   EXPECT_LT(Clock::now() - again, milliseconds(2000));
   rig.writer.join();
 
-  // A signal acted on ends it too, and says so: the caller presents again.
+  // Signals end it too where it watches them, and it says so.
   rig.later(rig.signals, milliseconds(20));
-  EXPECT_TRUE(rig.waiter.waitForArrival(rig.data.in(), std::nullopt, [] { return false; }));
-  EXPECT_EQ(rig.acted, 1);
+  EXPECT_TRUE(rig.waiter.waitForArrival(
+      rig.data.in(), std::nullopt, [] { return false; }, true));
 }
 
 }  // namespace

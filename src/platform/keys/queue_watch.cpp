@@ -11,7 +11,7 @@ QueueWatch::Seen QueueWatch::next(Waiter::Deadline end) {
   while (true) {
     if (end && Waiter::Clock::now() >= *end) return Seen::limit;
     if (baseline_ == 0) {
-      const Waiter::Woken woken = waiter_.waitOrSignal(fd_, POLLIN, end);
+      const Waiter::Woken woken = waiter_.wait(fd_, POLLIN, end);
       if (woken == Waiter::Woken::hungUp) return Seen::hungUp;
       if (woken == Waiter::Woken::ready) return Seen::newKey;
       if (woken == Waiter::Woken::signalled) return Seen::signalled;
@@ -19,8 +19,8 @@ QueueWatch::Seen QueueWatch::next(Waiter::Deadline end) {
     }
     // Bytes are queued already, so the terminal reads as ready all along:
     // wait for the next arrival, then count them again.
-    const bool signalled =
-        waiter_.waitForArrival(fd_, end, [&] { return queuedBytes() != baseline_; });
+    const bool signalled = waiter_.waitForArrival(
+        fd_, end, [&] { return queuedBytes() != baseline_; }, true);
     const int now = queuedBytes();
     if (now > baseline_) return Seen::newKey;
     baseline_ = std::min(baseline_, now);

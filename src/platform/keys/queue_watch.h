@@ -15,8 +15,9 @@ class QueueWatch {
 
   enum class Seen { newKey, limit, hungUp, signalled };
   // Returns when bytes arrive on an empty queue or the queue grows past the
-  // baseline, or at `end`; or when the terminal hangs up, or after signals
-  // were acted on (the watch goes on from where it was at the next call).
+  // baseline, or at `end`; or when the terminal hangs up, or when signals
+  // arrive (the caller acts on them, and the watch goes on from where it was
+  // at the next call).
   Seen next(Waiter::Deadline end);
 
  private:

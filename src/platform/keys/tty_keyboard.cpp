@@ -29,7 +29,7 @@ TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& code
 console::KeyEvent TtyKeyboard::readKey() {
   for (;;) {
     if (const std::optional<console::KeyEvent> key = heldKey()) return *key;
-    readStep();
+    if (!readStep()) return console::KeyEvent{};
   }
 }
 
@@ -43,7 +43,7 @@ std::optional<console::KeyEvent> TtyKeyboard::heldKey() {
 bool TtyKeyboard::readStep() {
   Waiter::Deadline until;
   if (decoder_.pending()) until = decoder_.deadline();
-  return takeWoken(waiter_.waitOrSignal(fd_, POLLIN, until));
+  return takeWoken(waiter_.wait(fd_, POLLIN, until));
 }
 
 bool TtyKeyboard::keyWaiting() {
@@ -69,12 +69,8 @@ void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) 
   const KeySignalsOff everyKeyEndsTheWait(fd_);
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
   if (!leaveForFinalWait(end)) return;
-  QueueWatch watch(fd_, waiter_);
-  for (;;) {
-    const QueueWatch::Seen seen = watch.next(end);
-    if (seen == QueueWatch::Seen::hungUp) hangUp();
-    if (seen != QueueWatch::Seen::signalled) return;
-  }
+  // Signals end it too: they are for the caller that acts on them.
+  if (QueueWatch(fd_, waiter_).next(end) == QueueWatch::Seen::hungUp) hangUp();
 }
 
 // A key that came right behind the fence's reply was read with it: it ends
@@ -113,13 +109,14 @@ bool TtyKeyboard::readableWithoutBytes() const {
 }
 
 bool TtyKeyboard::readableBy(Waiter::Clock::time_point end) {
-  return waiter_.wait(fd_, POLLIN, end) == Waiter::Woken::ready;
+  return waiter_.waitLeavingSignals(fd_, POLLIN, end) == Waiter::Woken::ready;
 }
 
 bool TtyKeyboard::queuedBy(int count, Waiter::Clock::time_point end) {
   while (queuedBytes() < count) {
     if (Clock::now() >= end) return false;
-    waiter_.waitForArrival(fd_, end, [&] { return queuedBytes() >= count; });
+    waiter_.waitForArrival(
+        fd_, end, [&] { return queuedBytes() >= count; }, false);
   }
   return true;
 }
@@ -144,7 +141,7 @@ void TtyKeyboard::dropQueued() {
 void TtyKeyboard::takeNext(Waiter::Deadline end) {
   Waiter::Deadline until = end;
   if (decoder_.pending()) until = end ? std::min(*end, decoder_.deadline()) : decoder_.deadline();
-  takeWoken(waiter_.wait(fd_, POLLIN, until));
+  takeWoken(waiter_.waitLeavingSignals(fd_, POLLIN, until));
 }
 
 bool TtyKeyboard::pressedSince(std::size_t from) const {

@@ -44,12 +44,14 @@ class TtyKeyboard : public console::KeySource {
   TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
               const Sequences& sequences = {});
 
-  // Waits for the next key and takes it, with no frame presented.
+  // Waits for the next key and takes it, with no frame presented; a key
+  // with no meaning when signals arrive first (their caller acts on them:
+  // the terminal session reads through readStep()).
   console::KeyEvent readKey() override;
   // The next decoded key, taken; nothing when none is held.
   std::optional<console::KeyEvent> heldKey();
-  // One step of reading: waits for one byte (or the decoder's deadline, or
-  // a signal acted on) and decodes it. False when a signal ended the wait.
+  // One step of reading: waits for one byte (or the decoder's deadline) and
+  // decodes it. False when signals arrived instead, to be acted on.
   bool readStep();
   // Whether bytes are known to be queued in the terminal: counted by the
   // last keyWaiting(), less the bytes read since. No system call.
@@ -59,7 +61,8 @@ class TtyKeyboard : public console::KeySource {
   // Drops the decoded keys and the terminal's queue.
   void discardTypeahead() override;
   // Watches the terminal's queue without reading it: returns when bytes
-  // arrive on an empty queue or the queue grows, or at the limit. It first
+  // arrive on an empty queue or the queue grows, or at the limit, or when
+  // signals arrive. It first
   // leaves the keypad mode and the keyboard protocol for good, and never
   // begins while a reply is owed: a reply that comes later still is read
   // and dropped, and then the key that ends the wait is read too.

@@ -14,12 +14,15 @@ namespace platform {
 // Each piece goes out only once the descriptor has room for it, so that the
 // wait happens in the waiter. A piece is at most a pipe's atomic size, which
 // a writable pipe takes whole.
-Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
+Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view bytes,
                  const std::function<bool()>& onKeys) {
   if (!onKeys && waiter.onlySleeps()) return writeAll(fd, bytes) ? Written::all : Written::refused;
   while (!bytes.empty()) {
-    if (waiter.wait(fd, POLLOUT, std::nullopt, onKeys) == Waiter::Woken::givenUp) {
-      return Written::givenUp;
+    const Waiter::Woken woken = waiter.wait(fd, POLLOUT, std::nullopt, onKeys);
+    if (woken == Waiter::Woken::givenUp) return Written::givenUp;
+    if (woken == Waiter::Woken::signalled) {
+      if (signals != nullptr) signals->serve();
+      continue;
     }
     const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -34,7 +37,7 @@ Written writeTriedFirst(Waiter& waiter, int fd, std::string_view bytes) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      waiter.wait(fd, POLLOUT, std::nullopt);  // a hang-up: the next write says so
+      waiter.waitLeavingSignals(fd, POLLOUT, std::nullopt);  // a hang-up: the next write says so
       continue;
     }
     if (n <= 0) return Written::refused;
@@ -78,15 +81,15 @@ void FdOutput::flush() {
 // A reader that has gone ends the process, as it ends a filter.
 bool FdOutput::writeOut(std::string_view bytes) {
   const bool askKeys = keyboardFd_ >= 0 && keys_ != nullptr;
-  const Written written = askKeys
-                              ? writeAll(waiter_, fd_, bytes, [this] { return keys_->takeKeys(); })
-                              : writeAll(waiter_, fd_, bytes);
+  const Written written =
+      askKeys ? writeAll(waiter_, signals_, fd_, bytes, [this] { return keys_->takeKeys(); })
+              : writeAll(waiter_, signals_, fd_, bytes);
   if (written == Written::all) return true;
   const int error = written == Written::refused ? errno : 0;
   if (error_ == 0) error_ = error;
   closed_ = written == Written::givenUp || error == EPIPE;
   if (closed_) lendRoom(nullptr, nullptr);
-  if (error == EPIPE && gone_ != nullptr) gone_->endForGoneReader();
+  if (error == EPIPE && signals_ != nullptr) signals_->endForGoneReader();
   return false;
 }
 
@@ -100,7 +103,7 @@ std::optional<console::Byte> FdInput::readByte() {
     const bool mayWait = !readNeverWaits();
     if (mayWait && flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
     // A read of a pipe could block for ever; the waiter serves signals.
-    if (mayWait && !waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
+    if (mayWait && !waiter_.onlySleeps()) waitForBytes();
     const ssize_t n = readBlock();
     if (n <= 0) {
       ended_ = true;
@@ -121,7 +124,14 @@ ssize_t FdInput::readBlock() {
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return n;
-    waiter_.wait(fd_, POLLIN, std::nullopt);
+    waitForBytes();
+  }
+}
+
+// Signals that arrive meanwhile are acted on, and the wait goes on.
+void FdInput::waitForBytes() {
+  while (waiter_.wait(fd_, POLLIN, std::nullopt) == Waiter::Woken::signalled) {
+    if (signals_ != nullptr) signals_->serve();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/devices.h"
+#include "platform/signals.h"
 #include "platform/waiter.h"
 #include "platform/write_all.h"
 
@@ -15,33 +16,26 @@ namespace platform {
 
 enum class Written { all, refused, givenUp };
 // Writes all the bytes, each piece once `waiter` finds room for it, so that
-// signals are acted on meanwhile; keys typed on the waiter's terminal run
-// `onKeys`, when given, and true gives the write up.
-Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
+// `signals` (when given) act on what arrives meanwhile; keys typed on the
+// waiter's terminal run `onKeys`, when given, and true gives the write up.
+Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view bytes,
                  const std::function<bool()>& onKeys = {});
 // Writes all the bytes, tried at once and waiting in `waiter` for room only
 // where the descriptor says it has none (EAGAIN): a frame for the terminal,
 // which costs one write() when the terminal takes it.
 Written writeTriedFirst(Waiter& waiter, int fd, std::string_view bytes);
 
-// What ends the process when the reader of its output has gone, as a
-// broken pipe ends a filter: the terminal put back first.
-class GoneReader {
- public:
-  virtual ~GoneReader() = default;
-  [[noreturn]] virtual void endForGoneReader() = 0;
-};
-
 // Buffers output and writes it out at flush(); a failed write (a full disk)
 // drops the bytes and output goes on, and writeError() keeps the first
-// failure for the report at exit. A closed pipe ends the process through
-// `gone`, when given; without it, and after a write given up for keys typed
+// failure for the report at exit. A closed pipe ends the process as a
+// broken pipe ends a filter (SignalWatch::endForGoneReader()), where signals
+// are watched; without them, and after a write given up for keys typed
 // meanwhile, nothing more is written.
 class FdOutput : public console::ByteOutput {
  public:
-  // Waits for room in `waiter`.
-  FdOutput(int fd, Waiter& waiter, GoneReader* gone = nullptr)
-      : fd_(fd), waiter_(waiter), gone_(gone) {
+  // Waits for room in `waiter`, with `signals` acting meanwhile.
+  FdOutput(int fd, Waiter& waiter, SignalWatch* signals = nullptr)
+      : fd_(fd), waiter_(waiter), signals_(signals) {
     lendRoom(buffer_, buffer_ + kBuffer);
   }
   ~FdOutput() override;
@@ -65,7 +59,7 @@ class FdOutput : public console::ByteOutput {
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
   Waiter& waiter_;
-  GoneReader* gone_;
+  SignalWatch* signals_;
   char buffer_[kBuffer];
   bool closed_ = false;  // the reader has gone: every later byte is dropped
   int error_ = 0;        // the first failure, for the report at exit
@@ -81,9 +75,10 @@ class FdInput : public console::ByteInput {
   // `flushFirst`, when given, is flushed before a read of the descriptor
   // that would wait, so that whoever feeds the input sees every prompt
   // first; from a file, output goes out when its buffer fills and at exit.
-  // A read waits in `waiter`.
-  FdInput(int fd, Waiter& waiter, console::ByteOutput* flushFirst = nullptr)
-      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter) {}
+  // A read waits in `waiter`, with `signals` acting meanwhile.
+  FdInput(int fd, Waiter& waiter, console::ByteOutput* flushFirst = nullptr,
+          SignalWatch* signals = nullptr)
+      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter), signals_(signals) {}
   std::optional<console::Byte> readByte() override;
   std::string_view bytesWaiting() override {
     return {reinterpret_cast<const char*>(block_ + used_), filled_ - used_};
@@ -99,12 +94,14 @@ class FdInput : public console::ByteInput {
   bool readNeverWaits();
   // One read into the block: its count, 0 at the end, -1 on an error.
   ssize_t readBlock();
+  void waitForBytes();
 
   // As much as a pipe holds by default, so that a pipe's bytes come in one read.
   static constexpr size_t kBlock = 64 * 1024;
   int fd_;
   console::ByteOutput* flushFirst_;
   Waiter& waiter_;
+  SignalWatch* signals_;
   unsigned char block_[kBlock];
   size_t used_ = 0;
   size_t filled_ = 0;

@@ -169,31 +169,29 @@ TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
   EXPECT_TRUE(hangsUp([&] { keyboard.waitForNewKey(std::nullopt); }));
 }
 
-TEST_F(KeyboardTest, SignalsAreServedDuringTheWait) {
+// Signals end a read's wait and go back to its caller, which acts on them
+// (the terminal session) and reads on; the waits of the fence leave them
+// alone for the next read.
+TEST_F(KeyboardTest, SignalsEndTheWaitOfAReadButNotOfTheFence) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  struct Signals : platform::SignalService {
-    Signals(int fd, const support::Pty& pty) : fd_(fd), pty_(pty) {}
-    int fd() const override { return fd_; }
-    void serve() override {
-      char byte;
-      EXPECT_EQ(::read(fd_, &byte, 1), 1);
-      ++served;
-      pty_.send("r");  // as a resize's repaint would be followed by more typing
-    }
-    int fd_;
-    const support::Pty& pty_;
-    int served = 0;
-  } signals(fds[0], pty);
-  waiter.serveSignals(&signals);
+  waiter.watchSignals(fds[0]);
   std::thread notifier([&] {
     std::this_thread::sleep_for(milliseconds(20));
     EXPECT_EQ(::write(fds[1], "w", 1), 1);
   });
-  EXPECT_EQ(keyboard.readKey(), character('r'));
+  EXPECT_FALSE(keyboard.readStep()) << "the signal, before any key";
   notifier.join();
-  EXPECT_EQ(signals.served, 1);
-  waiter.serveSignals(nullptr);
+  EXPECT_FALSE(keyboard.heldKey());
+  const auto start = Clock::now();
+  EXPECT_FALSE(keyboard.readableBy(start + milliseconds(40)));
+  EXPECT_GE(Clock::now() - start, milliseconds(40)) << "the fence's wait goes on past it";
+  EXPECT_FALSE(keyboard.readStep()) << "still there for the next read";
+  char byte;
+  EXPECT_EQ(::read(fds[0], &byte, 1), 1);  // acted on
+  pty.type("r");
+  EXPECT_EQ(keyboard.readKey(), character('r'));
+  waiter.watchSignals(-1);
   ::close(fds[0]);
   ::close(fds[1]);
 }
