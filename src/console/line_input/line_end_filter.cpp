@@ -53,11 +53,6 @@ std::string_view LineEndFilter::bytesWaiting() {
   return bytes.substr(0, lineEnd());
 }
 
-void LineEndFilter::takeWaitingLine(std::size_t count) {
-  afterCarriageReturn_ = waiting()[count] == kCarriageReturn;
-  skip(count + 1);
-}
-
 void LineEndFilter::skip(std::size_t count) {
   source_.skip(count);
   if (waitingKnown_) waiting_.remove_prefix(count);
@@ -97,7 +92,9 @@ void LineEndFilter::forgetFront() {
 
 // A line feed already read after a carriage return is dropped when the next
 // line's bytes are asked for, so that they are waiting as a run; one that
-// ends the input's last line stays unread.
+// ends the input's last line stays unread. The source's waiting bytes as
+// they are, line ends and all, once that is done; nothing while a line feed
+// may still follow.
 void LineEndFilter::dropWaitingLineFeed() {
   const std::string_view bytes = waiting();
   if (bytes.empty()) return;

@@ -20,18 +20,12 @@ class LineEndFilter : public ByteInput {
   // alone hands on; nothing while a line feed may still follow a carriage
   // return.
   std::string_view bytesWaiting() override;
-  // The source's waiting bytes as they are, line ends and all, once a line
-  // feed that ends the last line end has been dropped; nothing while that is
-  // not known.
-  std::string_view waitingBytes();
-  // Takes `count` waiting bytes that hold no line end and the line end that
-  // follows them, as that many readByte() calls and one more would.
-  void takeWaitingLine(std::size_t count);
   void skip(std::size_t count) override;
   // Whether the source has no bytes waiting: the next read asks the system.
   bool sourceDry() { return waiting().empty(); }
 
  private:
+  std::string_view waitingBytes();
   std::string_view waiting();
   std::size_t lineEnd();
   void forgetFront();

@@ -19,10 +19,6 @@ class EndedInput : public ByteInput {
   std::optional<Byte> readByte() override { return std::nullopt; }
 };
 
-bool isLineEnd(char c) {
-  return c == '\r' || c == '\n';
-}
-
 bool typesItsCharacter(char c) {
   return typesCharacter(static_cast<Byte>(c));
 }
@@ -43,23 +39,52 @@ std::size_t firstControlCode(const char* eight) {
 
 }  // namespace
 
+// The characters waiting at the front of the bytes read, as far as each
+// types its character, up to `room`: the first below 32 is found eight
+// bytes at a time, and looked at on its own.
 std::string_view StreamInput::charactersWaiting(std::size_t room) {
   const std::string_view waiting = filter_.bytesWaiting();
   const std::size_t most = std::min(room, waiting.size());
-  std::size_t count = 0;
+  std::size_t count = waiting.size() >= 8 ? std::min(firstControlCode(waiting.data()), most) : 0;
   while (count < most && typesItsCharacter(waiting[count])) ++count;
   return waiting.substr(0, count);
 }
 
-std::optional<std::string_view> StreamInput::shortLineWaiting() {
-  const std::string_view waiting = filter_.waitingBytes();
-  const std::size_t most = std::min(waiting.size(), kMaxGroupLength);
-  // The bytes from 32 up type their characters; the first below 32 is
-  // found eight bytes at a time, and looked at on its own.
-  std::size_t end = waiting.size() >= 8 ? firstControlCode(waiting.data()) : 0;
-  while (end < most && typesItsCharacter(waiting[end])) ++end;
-  if (end == 0 || end == most || !isLineEnd(waiting[end])) return std::nullopt;
-  return waiting.substr(0, end);
+// A run that the waiting bytes hold whole is handed on where it lies: its
+// bytes stay put until the next read, which comes after the editor has put
+// them.
+InputPiece StreamInput::next(bool mayWait) {
+  if (!mayWait && filter_.sourceDry()) return InputPiece::beforeWait();
+  const std::string_view waiting = charactersWaiting(kMaxGroupLength);
+  filter_.skip(waiting.size());
+  if (waiting.size() == kMaxGroupLength) return {waiting};
+  return readOn(waiting);
+}
+
+// The byte that ended the run in place is waiting, and is read without the
+// system: the run stays where it lies. A run that goes on past the bytes
+// waiting is kept apart, since a read of the system takes their place.
+InputPiece StreamInput::readOn(std::string_view taken) {
+  if (!filter_.sourceDry()) {
+    const std::optional<Byte> b = filter_.readByte();
+    if (b && !typesCharacter(*b)) return {taken, characterKey(*b)};
+    run_.assign(taken);
+    if (!b) return {run_, std::nullopt, true};
+    run_.push_back(static_cast<char>(*b));
+  } else {
+    run_.assign(taken);
+  }
+  for (;;) {
+    const std::string_view more = charactersWaiting(kMaxGroupLength - run_.size());
+    run_.append(more);
+    filter_.skip(more.size());
+    if (run_.size() == kMaxGroupLength) return {run_};
+    const std::optional<Byte> b = filter_.readByte();
+    if (!b) return {run_, std::nullopt, true};
+    if (!typesCharacter(*b)) return {run_, characterKey(*b)};
+    run_.push_back(static_cast<char>(*b));
+    if (run_.size() == kMaxGroupLength) return {run_};
+  }
 }
 
 ByteInput& StreamInput::endedInput() {
