@@ -20,10 +20,6 @@ const std::string kBlock = "\x1b[2 q";
 const std::string kOwnShape = "\x1b[0 q";
 const std::string kInsert = "\x1b[2~";
 
-bool seen(ScriptedTerminal& t, const std::string& text, size_t from) {
-  return t.runUntil([&] { return t.output().find(text, from) != std::string::npos; });
-}
-
 TEST(CursorShapeGame, ShapesWithoutSsForRxvtUnicodeAndMlterm) {
   const struct {
     const char* term;

@@ -111,4 +111,10 @@ class ScriptedTerminal {
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;
 };
 
+// Runs `t` until its output holds `text` at or after `from`; false at the
+// time limit.
+inline bool seen(ScriptedTerminal& t, const std::string& text, size_t from = 0) {
+  return t.runUntil([&] { return t.output().find(text, from) != std::string::npos; });
+}
+
 }  // namespace support
