@@ -46,7 +46,7 @@ bool KeyboardSession::leave(bool forGood, TtyKeyboard& keys) {
   const Clock::time_point end = Clock::now() + fenceLimit();
   while (protocol_.owesReply()) {
     if (!keys.readableBy(end)) break;
-    if (keys.takeByte() != 1 && errno != EINTR) break;
+    if (keys.readByte() != 1 && errno != EINTR) break;
   }
   silent_ = !roundTrip_ && protocol_.owesReply();
   return !fence.empty() && !protocol_.owesReply() && dropRepliesBehind(keys);
@@ -64,10 +64,10 @@ bool KeyboardSession::dropRepliesBehind(TtyKeyboard& keys) {
   while (!keys.pressedSince(held)) {
     const bool more =
         keys.midSequence() ? keys.readableBy(end) : keys.queuedBy(kShortestReply, end);
-    if (!more || (keys.takeByte() != 1 && errno != EINTR)) break;
+    if (!more || (keys.readByte() != 1 && errno != EINTR)) break;
   }
   // A sequence cut short is keys once its time is up.
-  if (keys.midSequence()) keys.takeNext(std::nullopt);
+  if (keys.midSequence()) keys.readStepBy(std::nullopt);
   return keys.pressedSince(held);
 }
 
@@ -78,7 +78,7 @@ bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline en
   const size_t before = keys.keysHeld();
   while (protocol_.owesReply()) {
     if (end && Clock::now() >= *end) return false;
-    keys.takeNext(end);
+    keys.readStepBy(end);
     if (keys.pressedSince(before)) return false;
   }
   return true;

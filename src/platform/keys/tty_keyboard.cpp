@@ -43,7 +43,7 @@ std::optional<console::KeyEvent> TtyKeyboard::heldKey() {
 bool TtyKeyboard::readStep() {
   Waiter::Deadline until;
   if (decoder_.pending()) until = decoder_.deadline();
-  return takeWoken(waiter_.wait(fd_, POLLIN, until));
+  return finishWait(waiter_.wait(fd_, POLLIN, until));
 }
 
 bool TtyKeyboard::keyWaiting() {
@@ -133,15 +133,15 @@ void TtyKeyboard::leaveProtocolForStop(bool foreground) {
 
 void TtyKeyboard::dropQueued() {
   for (int queued = queuedBytes(); queued > 0; --queued) {
-    if (takeByte() != 1) return;
+    if (readByte() != 1) return;
   }
 }
 
 // Waits for one byte, or for the deadline, and decodes.
-void TtyKeyboard::takeNext(Waiter::Deadline end) {
+void TtyKeyboard::readStepBy(Waiter::Deadline end) {
   Waiter::Deadline until = end;
   if (decoder_.pending()) until = end ? std::min(*end, decoder_.deadline()) : decoder_.deadline();
-  takeWoken(waiter_.waitLeavingSignals(fd_, POLLIN, until));
+  finishWait(waiter_.waitLeavingSignals(fd_, POLLIN, until));
 }
 
 bool TtyKeyboard::pressedSince(std::size_t from) const {
@@ -151,7 +151,7 @@ bool TtyKeyboard::pressedSince(std::size_t from) const {
 
 // A terminal that has hung up also reads as ready; what it had queued is
 // gone with it.
-bool TtyKeyboard::takeWoken(Waiter::Woken woken) {
+bool TtyKeyboard::finishWait(Waiter::Woken woken) {
   if (woken == Waiter::Woken::hungUp) hangUp();
   if (woken == Waiter::Woken::ready) readOneByte();
   if (woken == Waiter::Woken::timeout) expireHeld();
@@ -161,7 +161,7 @@ bool TtyKeyboard::takeWoken(Waiter::Woken woken) {
 // A read from the background fails, since SIGTTIN is blocked: the stop the
 // system would have made is raised, and taken where the program waits next.
 void TtyKeyboard::readOneByte() {
-  const ssize_t n = takeByte();
+  const ssize_t n = readByte();
   if (n < 0 && errno == EIO && ::tcgetpgrp(fd_) != ::getpgrp()) {
     ::raise(SIGTTIN);
     return;
@@ -171,7 +171,7 @@ void TtyKeyboard::readOneByte() {
 
 // Reads one byte and decodes it, taking the replies it completes; gives what
 // read() gave.
-ssize_t TtyKeyboard::takeByte() {
+ssize_t TtyKeyboard::readByte() {
   unsigned char byte = 0;
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n != 1) return n;

@@ -97,16 +97,17 @@ class TtyKeyboard : public console::KeySource {
   // For the session, which reads through the keyboard while it waits for a
   // reply. Reads one byte and decodes it, handing the replies it completes
   // to the session; gives what read() gave.
-  ssize_t takeByte();
+  ssize_t readByte();
   // Whether the terminal has bytes to read before `end`, waiting in the
   // waiter for them.
   bool readableBy(Waiter::Clock::time_point end);
   // Whether at least `count` bytes are queued before `end`, waiting in the
   // waiter for them to arrive.
   bool queuedBy(int count, Waiter::Clock::time_point end);
-  // Waits for one byte, or for `end` or the decoder's deadline, whichever
-  // comes first, and decodes.
-  void takeNext(Waiter::Deadline end);
+  // readStep() for the fence: waits for one byte, or for `end` or the
+  // decoder's deadline, whichever comes first, and decodes; signals are left
+  // for the next wait that watches them.
+  void readStepBy(Waiter::Deadline end);
   // How many decoded keys are held, and whether a key was pressed (not
   // released) among those after the first `from`.
   std::size_t keysHeld() const { return keys_.size(); }
@@ -118,7 +119,7 @@ class TtyKeyboard : public console::KeySource {
   void readOneByte();
   void expireHeld();
   void dropQueued();
-  bool takeWoken(Waiter::Woken woken);
+  bool finishWait(Waiter::Woken woken);
   int queuedBytes() const;
   bool readableWithoutBytes() const;
   [[noreturn]] static void hangUp();
