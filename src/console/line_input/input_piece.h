@@ -17,6 +17,11 @@ struct InputPiece {
   bool ended = false;           // the input has ended, after the run
   bool mayWait = false;         // nothing read: the next read may wait
 
+  static InputPiece of(std::string_view run) { return {run, std::nullopt, false, false}; }
+  static InputPiece withKey(std::string_view run, const KeyEvent& key) {
+    return {run, key, false, false};
+  }
+  static InputPiece atEnd(std::string_view run) { return {run, std::nullopt, true, false}; }
   static InputPiece beforeWait() { return {{}, std::nullopt, false, true}; }
 };
 

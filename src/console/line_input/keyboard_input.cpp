@@ -13,10 +13,10 @@ InputPiece KeyboardInput::next(bool mayWait) {
       return InputPiece::beforeWait();
     }
     const std::optional<KeyEvent> key = readKey();
-    if (!key) return {run_, std::nullopt, true};
-    if (!typesCharacter(*key)) return {run_, key};
+    if (!key) return InputPiece::atEnd(run_);
+    if (!typesCharacter(*key)) return InputPiece::withKey(run_, *key);
     run_.push_back(static_cast<char>(key->code));
-    if (run_.size() == kMaxGroupLength || !keyWaiting()) return {run_};
+    if (run_.size() == kMaxGroupLength || !keyWaiting()) return InputPiece::of(run_);
   }
 }
 

@@ -57,7 +57,7 @@ InputPiece StreamInput::next(bool mayWait) {
   if (!mayWait && filter_.sourceDry()) return InputPiece::beforeWait();
   const std::string_view waiting = charactersWaiting(kMaxGroupLength);
   filter_.skip(waiting.size());
-  if (waiting.size() == kMaxGroupLength) return {waiting};
+  if (waiting.size() == kMaxGroupLength) return InputPiece::of(waiting);
   return readOn(waiting);
 }
 
@@ -67,9 +67,9 @@ InputPiece StreamInput::next(bool mayWait) {
 InputPiece StreamInput::readOn(std::string_view taken) {
   if (!filter_.sourceDry()) {
     const std::optional<Byte> b = filter_.readByte();
-    if (b && !typesCharacter(*b)) return {taken, characterKey(*b)};
+    if (b && !typesCharacter(*b)) return InputPiece::withKey(taken, characterKey(*b));
     run_.assign(taken);
-    if (!b) return {run_, std::nullopt, true};
+    if (!b) return InputPiece::atEnd(run_);
     run_.push_back(static_cast<char>(*b));
   } else {
     run_.assign(taken);
@@ -78,12 +78,12 @@ InputPiece StreamInput::readOn(std::string_view taken) {
     const std::string_view more = charactersWaiting(kMaxGroupLength - run_.size());
     run_.append(more);
     filter_.skip(more.size());
-    if (run_.size() == kMaxGroupLength) return {run_};
+    if (run_.size() == kMaxGroupLength) return InputPiece::of(run_);
     const std::optional<Byte> b = filter_.readByte();
-    if (!b) return {run_, std::nullopt, true};
-    if (!typesCharacter(*b)) return {run_, characterKey(*b)};
+    if (!b) return InputPiece::atEnd(run_);
+    if (!typesCharacter(*b)) return InputPiece::withKey(run_, characterKey(*b));
     run_.push_back(static_cast<char>(*b));
-    if (run_.size() == kMaxGroupLength) return {run_};
+    if (run_.size() == kMaxGroupLength) return InputPiece::of(run_);
   }
 }
 
