@@ -53,6 +53,13 @@ std::string_view LineEndFilter::bytesWaiting() {
   return bytes.substr(0, lineEnd());
 }
 
+Byte LineEndFilter::takeWaiting(std::size_t count) {
+  const auto b = static_cast<Byte>(waiting()[count]);
+  afterCarriageReturn_ = b == kCarriageReturn;
+  skip(count + 1);
+  return b == kLineFeed ? kCarriageReturn : b;
+}
+
 void LineEndFilter::skip(std::size_t count) {
   source_.skip(count);
   if (waitingKnown_) waiting_.remove_prefix(count);

@@ -23,9 +23,16 @@ class LineEndFilter : public ByteInput {
   void skip(std::size_t count) override;
   // Whether the source has no bytes waiting: the next read asks the system.
   bool sourceDry() { return waiting().empty(); }
+  // The source's waiting bytes as they are, line ends and all, once a line
+  // feed that ends the last line end has been dropped; nothing while that is
+  // not known.
+  std::string_view waitingBytes();
+  // Takes `count` waiting bytes that hold no line end and the byte after
+  // them, which is waiting too, as that many readByte() calls and one more
+  // would; gives that last byte as readByte() does.
+  Byte takeWaiting(std::size_t count);
 
  private:
-  std::string_view waitingBytes();
   std::string_view waiting();
   std::size_t lineEnd();
   void forgetFront();

@@ -37,52 +37,49 @@ std::size_t firstControlCode(const char* eight) {
   return static_cast<std::size_t>(std::countr_zero(control)) / 8;
 }
 
-}  // namespace
-
-// The characters waiting at the front of the bytes read, as far as each
-// types its character, up to `room`: the first below 32 is found eight
-// bytes at a time, and looked at on its own.
-std::string_view StreamInput::charactersWaiting(std::size_t room) {
-  const std::string_view waiting = filter_.bytesWaiting();
+// The characters at the front of `waiting`, as far as each types its
+// character, up to `room`: the first below 32 (every line end among them)
+// is found eight bytes at a time, and looked at on its own.
+std::string_view charactersIn(std::string_view waiting, std::size_t room) {
   const std::size_t most = std::min(room, waiting.size());
   std::size_t count = waiting.size() >= 8 ? std::min(firstControlCode(waiting.data()), most) : 0;
   while (count < most && typesItsCharacter(waiting[count])) ++count;
   return waiting.substr(0, count);
 }
 
-// A run that the waiting bytes hold whole is handed on where it lies: its
-// bytes stay put until the next read, which comes after the editor has put
-// them.
+}  // namespace
+
+// A run that the waiting bytes hold whole is handed on where it lies, taken
+// with the byte after it in one step: its bytes stay put until the next
+// read, which comes after the editor has put them.
 InputPiece StreamInput::next(bool mayWait) {
   if (!mayWait && filter_.sourceDry()) return InputPiece::beforeWait();
-  const std::string_view waiting = charactersWaiting(kMaxGroupLength);
-  filter_.skip(waiting.size());
-  if (waiting.size() == kMaxGroupLength) return InputPiece::of(waiting);
-  return readOn(waiting);
+  const std::string_view waiting = filter_.waitingBytes();
+  const std::string_view run = charactersIn(waiting, kMaxGroupLength);
+  if (run.size() == kMaxGroupLength) {
+    filter_.skip(run.size());
+    return InputPiece::of(run);
+  }
+  if (run.size() < waiting.size()) {
+    return InputPiece::withKey(run, characterKey(filter_.takeWaiting(run.size())));
+  }
+  filter_.skip(run.size());
+  return readOn(run);
 }
 
-// The byte that ended the run in place is waiting, and is read without the
-// system: the run stays where it lies. A run that goes on past the bytes
-// waiting is kept apart, since a read of the system takes their place.
+// A run that goes on past the bytes waiting is kept apart, since a read of
+// the system takes their place.
 InputPiece StreamInput::readOn(std::string_view taken) {
-  if (!filter_.sourceDry()) {
-    const std::optional<Byte> b = filter_.readByte();
-    if (b && !typesCharacter(*b)) return InputPiece::withKey(taken, characterKey(*b));
-    run_.assign(taken);
-    if (!b) return InputPiece::atEnd(run_);
-    run_.push_back(static_cast<char>(*b));
-  } else {
-    run_.assign(taken);
-  }
+  run_.assign(taken);
   for (;;) {
-    const std::string_view more = charactersWaiting(kMaxGroupLength - run_.size());
-    run_.append(more);
-    filter_.skip(more.size());
-    if (run_.size() == kMaxGroupLength) return InputPiece::of(run_);
     const std::optional<Byte> b = filter_.readByte();
     if (!b) return InputPiece::atEnd(run_);
     if (!typesCharacter(*b)) return InputPiece::withKey(run_, characterKey(*b));
     run_.push_back(static_cast<char>(*b));
+    const std::string_view more =
+        charactersIn(filter_.waitingBytes(), kMaxGroupLength - run_.size());
+    run_.append(more);
+    filter_.skip(more.size());
     if (run_.size() == kMaxGroupLength) return InputPiece::of(run_);
   }
 }

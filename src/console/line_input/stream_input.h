@@ -35,7 +35,6 @@ class StreamInput {
  private:
   // An input without bytes, at its end from the start.
   static ByteInput& endedInput();
-  std::string_view charactersWaiting(std::size_t room);
   InputPiece readOn(std::string_view taken);
 
   LineEndFilter filter_;
