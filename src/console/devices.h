@@ -41,9 +41,6 @@ class KeySource {
   // Returns at the first key that arrives after the call, leaving it and
   // every key before it unread; or once `limit` has passed, when given.
   virtual void waitForNewKey(std::optional<std::chrono::milliseconds> limit) = 0;
-  // Takes every key typed so far and not yet read, in order, without
-  // waiting: for a keyboard read while the program waits for something else.
-  virtual std::vector<KeyEvent> takeTyped() { return {}; }
 };
 
 // Brings the terminal in line with the screen model; called before every

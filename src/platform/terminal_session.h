@@ -85,7 +85,6 @@ class TerminalSession final : public console::KeySource, public console::Display
   bool keyWaiting() override { return keyboard_->keyWaiting(); }
   void discardTypeahead() override { keyboard_->discardTypeahead(); }
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
-  std::vector<console::KeyEvent> takeTyped() override { return keyboard_->takeTyped(); }
   // The console's display: the tick, a refused frame the hang-up way out.
   void present() override;
   void ring() override { renderer_->ring(); }

@@ -46,28 +46,26 @@ int Waiter::timeoutFor(Deadline deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
-Waiter::Woken Waiter::wait(int fd, short events, Deadline deadline,
-                           const std::function<bool()>& onKeys) {
-  const bool keys = onKeys && terminal_ >= 0 && terminal_ != fd;
+Waiter::Woken Waiter::wait(int fd, short events, Deadline deadline, bool keys) {
   const Watch watch{fd, events};
   const std::span<const Watch> watches(&watch, fd >= 0 ? 1 : 0);
-  return sleep(watches, deadline, keys ? &onKeys : nullptr, true);
+  return sleep(watches, deadline, keys && terminal_ >= 0 && terminal_ != fd, true);
 }
 
 Waiter::Woken Waiter::waitLeavingSignals(int fd, short events, Deadline deadline) {
   const Watch watch{fd, events};
-  return sleep(std::span<const Watch>(&watch, fd >= 0 ? 1 : 0), deadline, nullptr, false);
+  return sleep(std::span<const Watch>(&watch, fd >= 0 ? 1 : 0), deadline, false, false);
 }
 
 Waiter::Woken Waiter::waitForAny(std::span<const Watch> watches, Deadline deadline) {
-  return sleep(watches, deadline, nullptr, false);
+  return sleep(watches, deadline, false, false);
 }
 
 // One epoll_wait a wait, however long.
-Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
-                            const std::function<bool()>* onKeys, bool signals) {
+Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline, bool keys,
+                            bool signals) {
   for (;;) {
-    if (const auto woken = armAll(watches, onKeys != nullptr, signals)) return *woken;
+    if (const auto woken = armAll(watches, keys, signals)) return *woken;
     const int timeout = timeoutFor(deadline);
     epoll_event ready[kMostEvents];
     const int n =
@@ -75,12 +73,14 @@ Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
     if (n < 0 && errno != EINTR) return Woken::hungUp;
     if (n == 0) return Woken::timeout;
     bool signalled = false;
-    bool typed = false;
+    std::optional<Woken> typed;
     std::optional<Woken> woken;
     for (int i = 0; i < n; ++i) {
       const int fd = ready[i].data.fd;
       if (fd == signalFd()) signalled = true;
-      if (fd == terminal_ && onKeys != nullptr) typed = true;
+      if (fd == terminal_ && keys) {
+        typed = (ready[i].events & kHangUp) != 0 ? Woken::keyboardGone : Woken::keys;
+      }
       const Watch* watch = watchOf(watches, fd);
       if (watch == nullptr) continue;
       if ((ready[i].events & kHangUp) != 0) {
@@ -89,8 +89,8 @@ Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
         woken = Woken::ready;
       }
     }
-    if (typed && (*onKeys)()) return Woken::givenUp;
     if (woken) return *woken;
+    if (typed) return *typed;
     if (signalled) return Woken::signalled;
   }
 }
@@ -104,7 +104,7 @@ bool Waiter::waitForArrival(int fd, Deadline deadline, const std::function<bool(
   const std::span<const Watch> watches(&watch, 1);
   if (arm(fd, EPOLLIN | EPOLLET, true) != Armed::ready) {
     const auto recheck = Clock::now() + kRecheck;
-    return sleep({}, deadline ? std::min(*deadline, recheck) : recheck, nullptr, signals) ==
+    return sleep({}, deadline ? std::min(*deadline, recheck) : recheck, false, signals) ==
            Woken::signalled;
   }
   armRest(watches, false, signals);

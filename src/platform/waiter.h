@@ -33,11 +33,12 @@ class Waiter {
   using Clock = std::chrono::steady_clock;
   using Deadline = std::optional<Clock::time_point>;  // none: no limit
   enum class Woken {
-    ready,      // the descriptor has the events asked for
-    hungUp,     // the descriptor has hung up or failed: the next call on it tells how
-    timeout,    // the deadline passed
-    givenUp,    // keys typed meanwhile gave the wait up
-    signalled,  // signals have arrived, and are still to be acted on
+    ready,         // the descriptor has the events asked for
+    hungUp,        // the descriptor has hung up or failed: the next call on it tells how
+    timeout,       // the deadline passed
+    keys,          // keys were typed on the terminal, where the wait watched it
+    keyboardGone,  // the terminal the wait watched for keys has hung up
+    signalled,     // signals have arrived, and are still to be acted on
   };
   // A descriptor and the poll() events waited for on it (POLLIN, POLLOUT).
   struct Watch {
@@ -58,9 +59,9 @@ class Waiter {
   void setTerminal(int fd) { terminal_ = fd; }
 
   // Sleeps until `fd` has `events` (or hangs up), or the deadline, or
-  // signals arrive; a descriptor of -1 only sleeps. When `onKeys` is given,
-  // keys typed on the terminal meanwhile run it, and true gives the wait up.
-  Woken wait(int fd, short events, Deadline deadline, const std::function<bool()>& onKeys = {});
+  // signals arrive; a descriptor of -1 only sleeps. With `keys`, keys typed
+  // on the terminal meanwhile end it too.
+  Woken wait(int fd, short events, Deadline deadline, bool keys = false);
   // wait() that leaves signals alone: never signalled.
   Woken waitLeavingSignals(int fd, short events, Deadline deadline);
   // Sleeps until one of `watches` is ready or hangs up, or the deadline;
@@ -94,8 +95,7 @@ class Waiter {
     bool refused;          // the set cannot watch it: always ready
   };
 
-  Woken sleep(std::span<const Watch> watches, Deadline deadline,
-              const std::function<bool()>* onKeys, bool signals);
+  Woken sleep(std::span<const Watch> watches, Deadline deadline, bool keys, bool signals);
   std::optional<Woken> armAll(std::span<const Watch> watches, bool keys, bool signals);
   Armed arm(int fd, std::uint32_t events, bool again = false);
   void armRest(std::span<const Watch> watches, bool keys, bool signals);

@@ -56,11 +56,11 @@ struct Rig {
 };
 
 TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
-  enum class Source { none, readyAtOnce, dataLater, signalLater, keysLater };
+  enum class Source { none, readyAtOnce, dataLater, signalLater, keysLater, keyboardGone };
   struct Case {
     const char* name;
     Source source;
-    bool keysGiveUp;
+    bool watchesKeys;
     bool leavesSignals;  // waitLeavingSignals(): the fence's, a frame's
     Waiter::Woken woken;
   };
@@ -71,8 +71,10 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
       // The caller acts on the signal and presents the frame again.
       {"signal", Source::signalLater, false, false, Waiter::Woken::signalled},
       {"signal left alone", Source::signalLater, false, true, Waiter::Woken::timeout},
-      {"keys give up", Source::keysLater, true, false, Waiter::Woken::givenUp},
-      {"keys go on", Source::keysLater, false, false, Waiter::Woken::timeout},
+      // The caller takes the keys and decides whether to wait on.
+      {"keys", Source::keysLater, true, false, Waiter::Woken::keys},
+      {"keys not watched", Source::keysLater, false, false, Waiter::Woken::timeout},
+      {"the keyboard gone", Source::keyboardGone, true, false, Waiter::Woken::keyboardGone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,20 +83,17 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
     if (c.source == Source::dataLater) rig.later(rig.data, milliseconds(30));
     if (c.source == Source::signalLater) rig.later(rig.signals, milliseconds(30));
     if (c.source == Source::keysLater) rig.later(rig.terminal, milliseconds(30));
-    int keys = 0;
-    const std::function<bool()> onKeys = [&] {
-      rig.terminal.take();
-      ++keys;
-      return c.keysGiveUp;
-    };
+    if (c.source == Source::keyboardGone) {
+      ::close(rig.terminal.fds[1]);
+      rig.terminal.fds[1] = -1;
+    }
     const auto start = Clock::now();
     const auto deadline = start + milliseconds(150);
     const auto woken = c.leavesSignals
                            ? rig.waiter.waitLeavingSignals(rig.data.in(), POLLIN, deadline)
-                           : rig.waiter.wait(rig.data.in(), POLLIN, deadline, onKeys);
+                           : rig.waiter.wait(rig.data.in(), POLLIN, deadline, c.watchesKeys);
     const auto waited = Clock::now() - start;
     EXPECT_EQ(woken, c.woken);
-    EXPECT_EQ(keys, c.source == Source::keysLater ? 1 : 0);
     if (c.woken == Waiter::Woken::timeout) {
       EXPECT_GE(waited, milliseconds(150));
     } else {

@@ -29,7 +29,7 @@ bool KeyboardInput::keyWaiting() {
 std::optional<KeyEvent> KeyboardInput::readKey() {
   if (keys_ == nullptr) return std::nullopt;
   waitingKnown_ = false;
-  if (output_ != nullptr) output_->flush();
+  if (output_ != nullptr) keys_->flushOutput(*output_);
   return keys_->readKey();
 }
 

@@ -81,33 +81,6 @@ bool TtyKeyboard::leaveForFinalWait(Waiter::Deadline end) {
   return !session_.owesReply() || session_.waitPastLateReplies(*this, end);
 }
 
-std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
-  decoded_.clear();
-  knownQueued_ = 0;
-  const int queued = queuedBytes();
-  if (queued > 0) {
-    std::vector<unsigned char> bytes(static_cast<size_t>(queued));
-    const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
-    for (ssize_t i = 0; i < n; ++i)
-      decoder_.feed(bytes[static_cast<size_t>(i)], Clock::now(), decoded_);
-  } else if (readableWithoutBytes()) {
-    hangUp();
-  }
-  if (decoder_.pending() && Clock::now() >= decoder_.deadline()) {
-    decoder_.expire(Clock::now(), decoded_);
-  }
-  std::vector<console::KeyEvent> typed(keys_.begin(), keys_.end());
-  keys_.clear();
-  typed.insert(typed.end(), decoded_.begin(), decoded_.end());
-  return typed;
-}
-
-// A terminal that reads as ready with nothing queued has hung up.
-bool TtyKeyboard::readableWithoutBytes() const {
-  pollfd fds{fd_, POLLIN, 0};
-  return ::poll(&fds, 1, 0) > 0 && (fds.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 bool TtyKeyboard::readableBy(Waiter::Clock::time_point end) {
   return waiter_.waitLeavingSignals(fd_, POLLIN, end) == Waiter::Woken::ready;
 }

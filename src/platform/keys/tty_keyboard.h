@@ -71,10 +71,6 @@ class TtyKeyboard : public console::KeySource {
   // left, the replies still owed waited for until `end`. False when the
   // wait is over already (a key came among the replies, or the limit).
   bool leaveForFinalWait(Waiter::Deadline end);
-  // Reads all that the terminal has queued, and gives it decoded with the
-  // keys held before it. Unlike readKey() this empties the terminal's queue:
-  // for the keys typed while output waits on a reader that never comes.
-  std::vector<console::KeyEvent> takeTyped() override;
 
   // The session with the terminal; see KeyboardSession.
   void askForProtocol() { session_.ask(); }
@@ -121,7 +117,6 @@ class TtyKeyboard : public console::KeySource {
   void dropQueued();
   bool finishWait(Waiter::Woken woken);
   int queuedBytes() const;
-  bool readableWithoutBytes() const;
   [[noreturn]] static void hangUp();
 
   int fd_;

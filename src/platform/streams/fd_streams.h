@@ -14,12 +14,12 @@
 
 namespace platform {
 
-enum class Written { all, refused, givenUp };
+enum class Written { all, refused, forKeys };
 // Writes all the bytes, each piece once `waiter` finds room for it, so that
-// `signals` (when given) act on what arrives meanwhile; keys typed on the
-// waiter's terminal run `onKeys`, when given, and true gives the write up.
-Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view bytes,
-                 const std::function<bool()>& onKeys = {});
+// `signals` (when given) act on what arrives meanwhile. With `keys`, keys
+// typed on the waiter's terminal stop it: `bytes` then holds what is left.
+Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view& bytes,
+                 bool keys = false);
 // Writes all the bytes, tried at once and waiting in `waiter` for room only
 // where the descriptor says it has none (EAGAIN): a frame for the terminal,
 // which costs one write() when the terminal takes it.
@@ -29,8 +29,8 @@ Written writeTriedFirst(Waiter& waiter, int fd, std::string_view bytes);
 // drops the bytes and output goes on, and writeError() keeps the first
 // failure for the report at exit. A closed pipe ends the process as a
 // broken pipe ends a filter (SignalWatch::endForGoneReader()), where signals
-// are watched; without them, and after a write given up for keys typed
-// meanwhile, nothing more is written.
+// are watched; without them, and once dropped for good, nothing more is
+// written.
 class FdOutput : public console::ByteOutput {
  public:
   // Waits for room in `waiter`, with `signals` acting meanwhile.
@@ -40,21 +40,23 @@ class FdOutput : public console::ByteOutput {
   }
   ~FdOutput() override;
   void flush() override;
+  // flush(), stopped by keys typed on the keyboard (watchKeyboard()) while
+  // it waits for room: what is not written stays buffered.
+  Flushed flushUnlessKeys() override;
+  void dropForGood() override;
   // The errno of the first write that failed; 0 while none has.
   int writeError() const { return error_; }
-  // The keyboard's descriptor: while a write waits, keys typed there are
-  // taken by whom askWhileWaiting() names.
+  // The keyboard's descriptor, which flushUnlessKeys() watches.
   void watchKeyboard(int fd) {
     keyboardFd_ = fd;
     waiter_.setTerminal(fd);
   }
-  void askWhileWaiting(console::KeysMeanwhile* keys) override { keys_ = keys; }
 
  protected:
   void take(std::string_view bytes) override;
 
  private:
-  bool writeOut(std::string_view bytes);
+  Written writeOut(std::string_view& bytes, bool keys);
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
@@ -64,7 +66,6 @@ class FdOutput : public console::ByteOutput {
   bool closed_ = false;  // the reader has gone: every later byte is dropped
   int error_ = 0;        // the first failure, for the report at exit
   int keyboardFd_ = -1;
-  console::KeysMeanwhile* keys_ = nullptr;
 };
 
 // Reads a file descriptor in blocks and hands out its bytes one at a time.

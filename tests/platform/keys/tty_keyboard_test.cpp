@@ -66,20 +66,6 @@ TEST_F(KeyboardTest, ReadsOnlyAsFarAsTheKeyAskedFor) {
   EXPECT_FALSE(keyboard.keyWaiting());
 }
 
-// Taking what was typed while the program waits elsewhere: the whole queue,
-// decoded in order, with a lone Esc decided once its time is up.
-TEST_F(KeyboardTest, TakeTypedEmptiesTheQueueInOrder) {
-  pty.type("1\x1b[A\x03");
-  EXPECT_EQ(keyboard.takeTyped(),
-            (std::vector<KeyEvent>{character('1'), console::namedKey(Key::up), character(3)}));
-  EXPECT_EQ(queued(), 0);
-  EXPECT_TRUE(keyboard.takeTyped().empty());
-  pty.type("\x1b");
-  EXPECT_TRUE(keyboard.takeTyped().empty()) << "the start of a sequence, perhaps";
-  std::this_thread::sleep_for(milliseconds(60));
-  EXPECT_EQ(keyboard.takeTyped(), std::vector<KeyEvent>{character(27)});
-}
-
 TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
   pty.type("\x1b[A\xd0\x91");  // Up, then a Cyrillic letter in UTF-8
   EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::up));

@@ -68,36 +68,28 @@ class LateReader {
   std::thread reader_;
 };
 
-TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
-  for (const bool giveUp : {true, false}) {
-    SCOPED_TRACE(giveUp ? "given up" : "kept waiting");
+// A key typed while a flush waits for room stops it and says so, keeping
+// what it has not written; the flush then goes on, or, dropped for good (a
+// break among the keys), sends nothing more.
+TEST(FdOutput, KeysTypedWhileAFlushWaitsStopItThenItGoesOnOrIsDropped) {
+  using Flushed = console::ByteOutput::Flushed;
+  for (const bool dropped : {true, false}) {
+    SCOPED_TRACE(dropped ? "dropped" : "gone on");
     LateReader pipe;
-    // Takes the key typed on the keyboard pipe and answers as told.
-    struct Keys : console::KeysMeanwhile {
-      Keys(int keyboard, bool giveUp) : fd(keyboard), answer(giveUp) {}
-      bool takeKeys() override {
-        char key = 0;
-        EXPECT_EQ(::read(fd, &key, 1), 1);
-        ++calls;
-        return answer;
-      }
-      int fd;
-      bool answer;
-      int calls = 0;
-    } keys(pipe.keyboard(), giveUp);
     {
       platform::Waiter waiter;
       platform::FdOutput output(pipe.output(), waiter);
       output.watchKeyboard(pipe.keyboard());
-      output.askWhileWaiting(&keys);
       pipe.typeKey();
       output.write("first");
-      output.flush();
+      EXPECT_EQ(output.flushUnlessKeys(), Flushed::forKeys);
+      char key = 0;
+      EXPECT_EQ(::read(pipe.keyboard(), &key, 1), 1);  // the caller takes the key
+      if (dropped) output.dropForGood();
       output.write("second");
-      output.flush();
+      EXPECT_EQ(output.flushUnlessKeys(), Flushed::done);
     }  // and the flush at the end
-    EXPECT_EQ(keys.calls, 1);
-    EXPECT_EQ(pipe.received(), giveUp ? "" : "firstsecond") << "once given up, nothing is sent";
+    EXPECT_EQ(pipe.received(), dropped ? "" : "firstsecond") << "once dropped, nothing is sent";
   }
 }
 
