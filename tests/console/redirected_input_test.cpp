@@ -51,30 +51,6 @@ TEST(LineEndFilter, CrLfAndLfAreOneLineEnd) {
   }
 }
 
-// The line end is searched for eight bytes at a time: it is found at every
-// place in a word and across words, and bytes that differ from 10 and 13
-// only in their high bit, or are neighbours of them, are no line end.
-TEST(LineEndFilter, FindsTheFirstLineEndWherever) {
-  const std::string other(
-      "\x8a\x8d\x0b\x0c\x09\x0e\xff\x00\x8a\x8d\x8a\x8d\x0b\x0c\x00\xff"
-      "\x8a\x8d\x0b\x0c\x09\x0e\xff\x00",
-      24);
-  for (std::size_t at = 0; at < other.size(); ++at) {
-    for (const char end : {'\r', '\n'}) {
-      SCOPED_TRACE(testing::Message() << "line end " << int(end) << " at " << at);
-      support::FakeInput source(other.substr(0, at) + end + "\r" + other);
-      console::LineEndFilter filter(source);
-      EXPECT_EQ(filter.bytesWaiting(), other.substr(0, at));
-    }
-  }
-  support::FakeInput none(other + other);
-  console::LineEndFilter filter(none);
-  EXPECT_EQ(filter.bytesWaiting(), other + other);
-}
-
-// A whole short line is offered only when its end is read already, it is
-// neither empty nor 16 bytes or more, and each of its bytes types its
-// character; taking it leaves the next line waiting, a CR LF taken whole.
 // The pieces a stream hands on, each as its run, then "|" and the code of
 // the key after it, or "|end"; the words that a read may wait are left out.
 std::vector<std::string> piecesOf(console::StreamInput& input) {
@@ -141,6 +117,29 @@ TEST(StreamInput, HandsOnRunsOfSixteenAndTheKeyAfter) {
       source.byteByByte = byteByByte;
       console::StreamInput input(&source);
       EXPECT_EQ(piecesOf(input), t.pieces);
+    }
+  }
+}
+
+// The end of the run is searched for eight bytes at a time: a line end is
+// found at every place in a word and across words, and bytes that differ
+// from 10 and 13 only in their high bit, or are neighbours of them, type
+// their characters.
+TEST(StreamInput, FindsTheLineEndWherever) {
+  const std::string typing(
+      "\x8a\x8d\xff\x20\x7f\xe0\xc0\xa0\x8a\x8d\x8e\x8c\x89\xa0\xe0\xff"
+      "\x8a\x8d\xff\x20\x7f\xe0\xc0\xa0");
+  for (std::size_t at = 0; at <= typing.size(); ++at) {
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+      SCOPED_TRACE(testing::Message()
+                   << "line end " << testing::PrintToString(end) << " at " << at);
+      support::FakeInput source(typing.substr(0, at) + end + "z\n");
+      console::StreamInput input(&source);
+      std::vector<std::string> expected;
+      if (at >= 16) expected.push_back(typing.substr(0, 16));
+      expected.push_back(typing.substr(at >= 16 ? 16 : 0, at >= 16 ? at - 16 : at) + "|13");
+      expected.insert(expected.end(), {"z|13", "|end"});
+      EXPECT_EQ(piecesOf(input), expected);
     }
   }
 }

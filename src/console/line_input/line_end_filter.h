@@ -16,10 +16,7 @@ class LineEndFilter : public ByteInput {
  public:
   explicit LineEndFilter(ByteInput& source) : source_(source) {}
   std::optional<Byte> readByte() override;
-  // The source's waiting bytes up to the first line end, which readByte()
-  // alone hands on; nothing while a line feed may still follow a carriage
-  // return.
-  std::string_view bytesWaiting() override;
+  // Takes `count` waiting bytes that hold no line end.
   void skip(std::size_t count) override;
   // Whether the source has no bytes waiting: the next read asks the system.
   bool sourceDry() { return waiting().empty(); }
@@ -34,14 +31,12 @@ class LineEndFilter : public ByteInput {
 
  private:
   std::string_view waiting();
-  std::size_t lineEnd();
   void forgetFront();
   void dropWaitingLineFeed();
 
   ByteInput& source_;
   std::string_view waiting_;          // the source's waiting bytes, while waitingKnown_
   bool waitingKnown_ = false;         // the source has read nothing more since they were asked for
-  std::size_t searched_ = 0;          // waiting bytes at the front known to hold no line end
   bool afterCarriageReturn_ = false;  // the last byte taken from the source was 13
 };
 
