@@ -89,9 +89,12 @@ Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline, b
         woken = Woken::ready;
       }
     }
-    if (woken) return *woken;
-    if (typed) return *typed;
+    // Signals come first, as they did before the descriptor was ready: a
+    // break sent to the whole job ends the game before the write that its
+    // gone reader refuses. The keys come before the descriptor too.
     if (signalled) return Woken::signalled;
+    if (typed) return *typed;
+    if (woken) return *woken;
   }
 }
 

@@ -56,7 +56,15 @@ struct Rig {
 };
 
 TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
-  enum class Source { none, readyAtOnce, dataLater, signalLater, keysLater, keyboardGone };
+  enum class Source {
+    none,
+    readyAtOnce,
+    dataLater,
+    signalLater,
+    signalAndData,
+    keysLater,
+    keyboardGone
+  };
   struct Case {
     const char* name;
     Source source;
@@ -71,6 +79,10 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
       // The caller acts on the signal and presents the frame again.
       {"signal", Source::signalLater, false, false, Waiter::Woken::signalled},
       {"signal left alone", Source::signalLater, false, true, Waiter::Woken::timeout},
+      // A signal sent to the whole job comes before what the job's end did to
+      // the descriptor (a reader gone).
+      {"a signal with the descriptor ready", Source::signalAndData, false, false,
+       Waiter::Woken::signalled},
       // The caller takes the keys and decides whether to wait on.
       {"keys", Source::keysLater, true, false, Waiter::Woken::keys},
       {"keys not watched", Source::keysLater, false, false, Waiter::Woken::timeout},
@@ -79,7 +91,8 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    if (c.source == Source::readyAtOnce) rig.data.put();
+    if (c.source == Source::readyAtOnce || c.source == Source::signalAndData) rig.data.put();
+    if (c.source == Source::signalAndData) rig.signals.put();
     if (c.source == Source::dataLater) rig.later(rig.data, milliseconds(30));
     if (c.source == Source::signalLater) rig.later(rig.signals, milliseconds(30));
     if (c.source == Source::keysLater) rig.later(rig.terminal, milliseconds(30));
@@ -99,7 +112,7 @@ TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
     } else {
       EXPECT_LT(waited, milliseconds(140));
     }
-    if (c.source == Source::signalLater) {
+    if (c.source == Source::signalLater || c.source == Source::signalAndData) {
       // The waiter reads nothing: the signal is there for the next wait.
       EXPECT_EQ(rig.waiter.wait(-1, 0, std::nullopt), Waiter::Woken::signalled);
     }
