@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 #include "console/console.h"
 #include "console/line_input/line_editor.h"
@@ -35,14 +36,15 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
-// The bursts of keys; the editor is checked at each read that finds its
-// typed-ahead group empty.
+// The bursts of keys; the editor is checked at each read that finds no
+// typed-ahead run collected and not yet put.
 struct FuzzKeys : support::BurstKeys {
   const console::LineEditState* editor = nullptr;  // the state of the editor reading
+  const console::KeyboardInput* input = nullptr;   // the keyboard it reads, when it does
   console::Console* console = nullptr;
 
   KeyEvent readKey() override {
-    if (editor != nullptr && editor->group.empty()) check();
+    if (editor != nullptr && (input == nullptr || !input->midRun())) check();
     return BurstKeys::readKey();
   }
 
@@ -100,6 +102,7 @@ void editLines(console::Console& console, Input& input, FuzzKeys& keys) {
     console.putChar(' ');
     console::LineEditor<Input> editor(console, input, console::CallSite{});
     keys.editor = &editor.state();
+    if constexpr (std::is_same_v<Input, console::KeyboardInput>) keys.input = &input;
     keys.console = &console;
     try {
       const values::Text line = editor.run();

@@ -95,14 +95,9 @@ class Console {
   // visibility and shape (on the last cell when the row is full); the display
   // shows it at its next present().
   void showCursor(bool visible, CursorShape shape = CursorShape::underline);
-  // Brings the terminal in line with the screen model, when there is one.
+  // Brings the terminal in line with the screen model, when there is one:
+  // the one way a frame is presented.
   void present() { screenWriter_.present(); }
-  // Before a read that may wait: present(), unless the machine presents the
-  // frame itself before every wait that blocks, so that one owner decides.
-  void presentBeforeWait() {
-    const Display* display = devices_.display;
-    if (display == nullptr || !display->presentsBeforeWaits()) present();
-  }
 
  private:
   // Runs f on the road, the stream writer when output is redirected, else

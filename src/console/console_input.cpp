@@ -19,15 +19,7 @@ std::optional<WatchedKeys> watchedKeyboard(Console& console, KeyWatchState& watc
 ConsoleInput::ConsoleInput(Console& console)
     : console_(console),
       keys_(watchedKeyboard(console, watch_)),
-      road_(roadFor(console.devices(), keyboard())) {
-  ByteOutput* output = console_.devices().output;
-  if (output != nullptr && keys_) output->askWhileWaiting(this);
-}
-
-ConsoleInput::~ConsoleInput() {
-  ByteOutput* output = console_.devices().output;
-  if (output != nullptr && keys_) output->askWhileWaiting(nullptr);
-}
+      road_(roadFor(console.devices(), keyboard())) {}
 
 ConsoleInput::Road ConsoleInput::roadFor(const Devices& devices, WatchedKeys* keys) {
   if (!devices.inputIsStream) return KeyboardInput(keys, devices.output);
@@ -42,13 +34,9 @@ values::Text ConsoleInput::editLine(CallSite site) {
 void ConsoleInput::waitForKey(std::int32_t seconds) {
   if (!keys_) return;
   console_.showCursor(false);
-  console_.presentBeforeWait();
-  console_.devices().output->flush();
+  console_.present();
+  keys_->flushOutput(*console_.devices().output);
   keys_->waitForKey(seconds);
-}
-
-bool ConsoleInput::takeKeys() {
-  return keys_ && keys_->keepTyped();
 }
 
 }  // namespace console

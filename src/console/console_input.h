@@ -3,8 +3,7 @@
 // when there is a terminal, and the road line input takes, chosen once when
 // it is built: the keyboard, or redirected standard input (drawn on the
 // screen, or silent when output is redirected too). It offers what the
-// services and the ways out need: a line edited, the closing key wait, and
-// the keys typed while standard output waits for a reader.
+// services and the ways out need: a line edited and the closing key wait.
 
 #include <cstdint>
 #include <optional>
@@ -21,12 +20,10 @@ namespace console {
 
 class Console;
 
-class ConsoleInput final : public KeysMeanwhile {
+class ConsoleInput {
  public:
-  // Built on the console's devices, after the console; while it lives,
-  // standard output asks it for the keys typed while a write waits.
+  // Built on the console's devices, after the console.
   explicit ConsoleInput(Console& console);
-  ~ConsoleInput() override;
   ConsoleInput(const ConsoleInput&) = delete;
   ConsoleInput& operator=(const ConsoleInput&) = delete;
 
@@ -37,10 +34,6 @@ class ConsoleInput final : public KeysMeanwhile {
   // the first key pressed after the call, which stays unread, or once the
   // limit of `seconds` has passed; at once without a keyboard.
   void waitForKey(std::int32_t seconds);
-  // Keys typed while standard output waits for a reader (a full pipe) are
-  // kept for the editor, so that the player is never stuck: true when a
-  // break is among them, which gives the write up.
-  bool takeKeys() override;
 
   // The watched keyboard, null without a terminal: for the hold before the
   // program ends.

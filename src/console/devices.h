@@ -41,13 +41,10 @@ class KeySource {
   // Returns at the first key that arrives after the call, leaving it and
   // every key before it unread; or once `limit` has passed, when given.
   virtual void waitForNewKey(std::optional<std::chrono::milliseconds> limit) = 0;
-  // Takes every key typed so far and not yet read, in order, without
-  // waiting: for a keyboard read while the program waits for something else.
-  virtual std::vector<KeyEvent> takeTyped() { return {}; }
 };
 
-// Brings the terminal in line with the screen model; called at every point
-// where the program waits and before it exits.
+// Brings the terminal in line with the screen model; called before every
+// wait while the screen is up and before the program exits.
 class Display {
  public:
   virtual ~Display() = default;
@@ -55,9 +52,6 @@ class Display {
   // The console's bell, where output is the terminal itself: it rings
   // inside the next frame, so that it sounds with what the player sees.
   virtual void ring() = 0;
-  // Whether the machine presents the frame itself before every wait that
-  // blocks, so that line input need not present before it reads.
-  virtual bool presentsBeforeWaits() const { return false; }
 };
 
 // The standard printer, for the printer copy of console output.

@@ -14,7 +14,10 @@ values::TimeOfDay LocalClock::timeOfDay() {
 }
 
 void LocalClock::pause(std::chrono::milliseconds length) {
-  waiter_.wait(-1, 0, Waiter::Clock::now() + length);
+  const auto end = Waiter::Clock::now() + length;
+  while (waiter_.wait(-1, 0, end) == Waiter::Woken::signalled) {
+    if (signals_ != nullptr) signals_->serve();
+  }
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/signals.h"
 #include "platform/streams/fd_streams.h"
 #include "platform/streams/standard_streams.h"
+#include "platform/terminal/crash_restore.h"
 #include "platform/waiter.h"
 
 namespace platform {
@@ -23,6 +24,31 @@ bool takeProcessSignals() {
   return ignoreBrokenPipe();
 }
 
+// The terminal's restore, for the signals that end or stop the program.
+SignalWatch::Restore restoreOf(TerminalSession& session) {
+  return [&session](bool forStop) {
+    if (Terminal* terminal = session.terminal()) {
+      if (forStop) {
+        terminal->restoreForStop();
+      } else {
+        terminal->restore();
+      }
+    }
+  };
+}
+
+int terminalFd(TerminalSession& session) {
+  return session.hasTerminal() ? session.terminal()->fd() : -1;
+}
+
+// A crash cannot wait for the program: its handler puts the terminal back
+// with async-signal-safe calls. True when there is a terminal to restore.
+bool restoreOnCrash(TerminalSession& session) {
+  if (!session.hasTerminal()) return false;
+  installCrashRestore(*session.terminal());
+  return true;
+}
+
 std::string watchRefusal(int error) {
   return std::string("bulls-and-cows: the terminal's signals cannot be watched: ") +
          std::strerror(error) + "\n";
@@ -34,17 +60,19 @@ std::string watchRefusal(int error) {
 struct Machine::Parts {
   Parts(TerminalSession& session, const std::optional<StreamCodeset>& codeset)
       : brokenPipeIgnored(takeProcessSignals()),
-        signals(session, brokenPipeIgnored),
+        crashRestore(restoreOnCrash(session)),
+        signals(terminalFd(session), restoreOf(session), brokenPipeIgnored),
         output(1, waiter, &signals),
-        input(0, waiter, &output),
+        input(0, waiter, &output, &signals),
         streams(output, input, codeset),
-        clock(waiter),
+        clock(waiter, &signals),
         printer(waiter),
         screen(session.width(), session.rows()) {}
 
   // SIGPIPE as the program found it: a gone reader then ends the game as it
   // ends a filter.
   bool brokenPipeIgnored;
+  bool crashRestore;
   Waiter waiter;
   // Signals are watched before the terminal goes into raw mode, so that
   // none can leave it raw.
@@ -70,10 +98,9 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
     refusal_ = watchRefusal(errno);
     return;
   }
-  p.waiter.serveSignals(&p.signals);
+  p.waiter.watchSignals(p.signals.fd());
   p.signals.beforeAttach();
-  session_.attach(p.screen, p.waiter);
-  if (session_.renderer() != nullptr) p.waiter.setPresent([this] { beforeWait(); });
+  session_.attach(p.screen, p.waiter, p.signals);
   // Keys typed while the output waits on a reader are taken, so that a break
   // still ends a game whose output nobody reads.
   if (session_.keyboard() != nullptr && session_.inputIsConsole() && !session_.outputIsConsole()) {
@@ -85,7 +112,7 @@ Machine::Machine(const std::optional<StreamCodeset>& codeset)
   devices_.printer = &p.printer;
   devices_.clock = &p.clock;
   devices_.keys = session_.keyboard();
-  devices_.display = session_.renderer();
+  devices_.display = session_.display();
   devices_.outputIsStream = !session_.outputIsConsole();
   devices_.inputIsStream = !session_.inputIsConsole();
   if (devices_.inputIsStream) devices_.input = &p.streams.input();
@@ -107,21 +134,16 @@ std::optional<std::string> Machine::no87() const {
   return no87;
 }
 
-// Signals that came while output was written are acted on first, so that the
-// frame is not drawn for an old size.
-void Machine::beforeWait() {
-  parts_->waiter.takeSignals();
-  session_.beforeWait();
-}
-
 int Machine::finish(int exitStatus, int row, int column, bool hungUp) {
   if (hungUp) session_.hangUp();
   parts_->streams.finish();
-  parts_->waiter.takeSignals();
+  // Signals that came while output was written are acted on before the last
+  // frame, which a resize changes.
+  parts_->signals.serve();
   session_.finish(row, column);
   // From the last frame on, signals wait until the terminal is back and
   // the printer done: they take their default action when the watch ends.
-  parts_->waiter.serveSignals(nullptr);
+  parts_->waiter.watchSignals(-1);
   session_.restore();
   parts_->printer.finish();
   return withWriteError(parts_->output.writeError(), exitStatus);

@@ -55,8 +55,6 @@ class Machine {
  private:
   struct Parts;  // everything built after the terminal's opening, in order
 
-  void beforeWait();
-
   TerminalSession session_;
   std::string refusal_;
   const std::optional<StreamCodeset>& codeset_;

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/streams/fd_streams.h"
+#include "platform/write_all.h"
 
 namespace platform {
 

@@ -4,11 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <ctime>
 
 #include "platform/process.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -27,32 +27,6 @@ constexpr int kWatchedSignals[] = {
     SIGSTKFLT,
 #endif
 };
-// Signals of a fault in the program itself, which cannot wait: blocking them
-// would not even stop the kernel from ending the process.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-
-// The terminal the crash handler puts back. A signal handler can reach
-// nothing but what is stored where it can find it, so this is the one
-// program-wide variable: set before the handlers are installed, read only by
-// them.
-std::atomic<const Terminal*> crashTerminal{nullptr};
-
-void onCrash(int signal) {
-  if (const Terminal* terminal = crashTerminal.load()) terminal->emergencyRestore();
-  // The handler was reset to the default action on entry; the signal raised
-  // again is taken as soon as the handler returns, and ends the process.
-  ::raise(signal);
-}
-
-void installCrashHandlers(const Terminal& terminal) {
-  crashTerminal.store(&terminal);
-  struct sigaction action {};
-  action.sa_handler = onCrash;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kCrashSignals) ::sigaction(signal, &action, nullptr);
-}
-
 sigset_t only(int signal) {
   sigset_t set;
   sigemptyset(&set);
@@ -119,11 +93,11 @@ int firstPending(KernelSignals set) {
 
 }  // namespace
 
-SignalWatch::SignalWatch(TerminalSession& session, bool brokenPipeIgnored)
-    : session_(session), brokenPipeIgnored_(brokenPipeIgnored) {
-  if (!session.hasTerminal()) return;
+
+SignalWatch::SignalWatch(int terminalFd, Restore restore, bool brokenPipeIgnored)
+    : terminalFd_(terminalFd), restore_(std::move(restore)), brokenPipeIgnored_(brokenPipeIgnored) {
+  if (terminalFd_ < 0) return;
   descriptor_.emplace();
-  installCrashHandlers(*session.terminal());
   for (int signal : kWatchedSignals) watchUnlessIgnored(signal);
   // From 32 on, the C library's two reserved signals among them.
   for (int signal = SIGSYS + 1; signal <= SIGRTMAX; ++signal) watchUnlessIgnored(signal);
@@ -156,31 +130,35 @@ void SignalWatch::watchUnlessIgnored(int signal) {
 }
 
 // A resize is drawn by the next frame, so that no signal draws from inside
-// a frame's own write.
+// a frame's own write; so is the screen after a continue.
 void SignalWatch::act(SignalArrival arrival) {
   const int signal = arrival.signal;
   if (signal == SIGWINCH) {
-    session_.noteResize();
+    resized_ = true;
   } else if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
     // The keyboard sends itself SIGTTIN where a read failed because the
     // terminal is another group's by then.
     stop(signal, signal == SIGTTIN && arrival.sender == ::getpid());
   } else if (signal == SIGCONT) {
-    takeContinue();
+    resumeAfterContinue(Continued::fromOutside);
   } else {
     end(signal);
   }
 }
 
+bool SignalWatch::holdsForeground() const {
+  return terminalFd_ < 0 || ::tcgetpgrp(terminalFd_) == ::getpgrp();
+}
+
 // The terminal is put back only from the foreground: a background or
 // orphaned program leaves it to the shell that holds it now.
 void SignalWatch::end(int signal) {
-  if (session_.holdsForeground()) session_.restore();
+  if (holdsForeground() && restore_) restore_(false);
   endBySignal(signal);
 }
 
 void SignalWatch::endForGoneReader() {
-  session_.restore();
+  if (restore_) restore_(false);
   if (!brokenPipeIgnored_) endBySignal(SIGPIPE);
   writeAll(STDERR_FILENO, writeErrorLine(EPIPE));
   ::_exit(1);
@@ -199,24 +177,24 @@ void SignalWatch::endForGoneReader() {
 // the terminal alone: the shell has long taken it. A continue that came
 // during the undo ends the stop there.
 void SignalWatch::stop(int signal, bool offTerminal) {
-  if (!offTerminal) session_.suspend();
+  if (!offTerminal && restore_) restore_(true);
   if (continuePending()) {
     takePendingContinue();
     takePendingStops();
   } else {
     stopBy(signal);
   }
-  takeContinue();
+  resumeAfterContinue(offTerminal ? Continued::fromOutside : Continued::afterOwnStop);
 }
 
 // At a continue the signals that end the program come first: a stopped job
 // that is killed (the shell's `kill %1` sends SIGTERM, then SIGCONT) ends at
 // once, by the first of them, writing nothing. Only then is the terminal
-// taken back, and only from the foreground.
-void SignalWatch::takeContinue() {
+// taken back, by the next tick, and only from the foreground.
+void SignalWatch::resumeAfterContinue(Continued how) {
   endIfKilled();
   awaitForeground();
-  session_.resume();
+  if (continued_ == Continued::no) continued_ = how;
 }
 
 void SignalWatch::endIfKilled() {
@@ -231,8 +209,8 @@ void SignalWatch::endIfKilled() {
 // group, whose shell has gone) or whose terminal has gone ends as a hang-up
 // ends it, writing nothing, whatever SIGHUP's action was.
 void SignalWatch::awaitForeground() {
-  while (!session_.holdsForeground()) {
-    if (session_.lostTerminal() || !stopBy(SIGTTOU)) endBySignal(SIGHUP);
+  while (!holdsForeground()) {
+    if (::tcgetpgrp(terminalFd_) < 0 || !stopBy(SIGTTOU)) endBySignal(SIGHUP);
     endIfKilled();
   }
 }

@@ -13,33 +13,35 @@
 // group) ends as a hang-up ends it, writing nothing.
 //
 // The signals are blocked and read through one signal descriptor
-// (signal_descriptor.h), so they reach the program where it waits: the
-// waiter has serve() act on them there, and no handler does any work. A
-// resize (SIGWINCH) is read there too and left for the next frame. A signal
-// that was ignored at start (nohup, a background job) stays ignored.
+// (signal_descriptor.h), so they reach the program where it waits: a wait
+// says they came, and its caller has serve() act on them, so no handler does
+// any work. A resize (SIGWINCH) and a continue are read there too and kept
+// for the terminal session's next tick, which draws the new size and takes
+// raw mode again. A signal that was ignored at start (nohup, a background
+// job) stays ignored.
 // Crashes (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) cannot
-// wait for the program: their handler puts the terminal back with
-// async-signal-safe calls only (Terminal::emergencyRestore), then the
-// process dies by the signal.
+// wait for the program: see terminal/crash_restore.h.
 
 #include <signal.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/kernel_signals.h"
 #include "platform/signal_descriptor.h"
-#include "platform/streams/fd_streams.h"
-#include "platform/terminal_session.h"
-#include "platform/waiter.h"
 
 namespace platform {
 
-class SignalWatch final : public SignalService, public GoneReader {
+class SignalWatch {
  public:
-  // Watches the signals for `session`, which must outlive this object, and
-  // installs the crash handlers; does nothing without a terminal.
-  // `brokenPipeIgnored` tells how the program found SIGPIPE at start.
-  SignalWatch(TerminalSession& session, bool brokenPipeIgnored);
+  // The terminal's restore: for a stop (true), or for the end.
+  using Restore = std::function<void(bool forStop)>;
+  // Watches the signals for the terminal open at `terminalFd`; does nothing
+  // without one (-1). A signal that ends or stops the process puts the
+  // terminal back by `restore` first. `brokenPipeIgnored` tells how the
+  // program found SIGPIPE at start.
+  SignalWatch(int terminalFd, Restore restore, bool brokenPipeIgnored);
   // Unblocks the signals it watched: one still pending then takes its
   // default action.
   ~SignalWatch();
@@ -49,33 +51,44 @@ class SignalWatch final : public SignalService, public GoneReader {
   // Whether the signals are watched.
   bool watching() const { return watching_; }
   // The descriptor readable when signals have arrived; -1 for none.
-  int fd() const override { return descriptor_ ? descriptor_->fd() : -1; }
+  int fd() const { return descriptor_ ? descriptor_->fd() : -1; }
   // Acts on every signal that has arrived, without waiting; does not return
-  // from one that ends the process.
-  void serve() override;
+  // from one that ends the process. A stop puts the terminal back for it
+  // first and returns after the continue.
+  void serve();
+  // Whether a resize came since the last call.
+  bool takeResize() { return std::exchange(resized_, false); }
+  // A continue that came since the last call: after a stop of the
+  // program's own (the terminal put back), or one from outside (SIGSTOP).
+  enum class Continued { no, afterOwnStop, fromOutside };
+  Continued takeContinue() { return std::exchange(continued_, Continued::no); }
   // Before the terminal is first touched: a program started in the
   // background stops until it has the foreground.
   void beforeAttach();
   // The reader of standard output has gone: the terminal put back, then the
   // end a broken pipe gives, by SIGPIPE's default action; where SIGPIPE was
   // ignored at start, as a filter there ends, the write error and status 1.
-  [[noreturn]] void endForGoneReader() override;
+  [[noreturn]] void endForGoneReader();
 
  private:
   void act(SignalArrival arrival);
   void watchUnlessIgnored(int signal);
+  bool holdsForeground() const;
   [[noreturn]] void end(int signal);
   void stop(int signal, bool offTerminal);
-  void takeContinue();
+  void resumeAfterContinue(Continued how);
   void endIfKilled();
   void awaitForeground();
 
-  TerminalSession& session_;
+  int terminalFd_;
+  Restore restore_;
   bool brokenPipeIgnored_;
   std::optional<SignalDescriptor> descriptor_;
   bool watching_ = false;
   KernelSignals watched_ = 0;
   KernelSignals before_ = 0;  // the signal mask found at start
+  bool resized_ = false;
+  Continued continued_ = Continued::no;
 };
 
 // Ends the process by `signal`'s default action, whatever the process did

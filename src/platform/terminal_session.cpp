@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/way_out.h"
+#include "platform/keys/queue_watch.h"
 #include "platform/signals.h"
 #include "platform/streams/fd_streams.h"
 
@@ -35,8 +37,9 @@ std::string TerminalSession::screenRefusal() const {
          "output\n";
 }
 
-void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
+void TerminalSession::attach(const console::Screen& screen, Waiter& waiter, SignalWatch& signals) {
   if (!terminal_) return;
+  signals_ = &signals;
   // While the game reads its input elsewhere, the terminal's keys are read
   // only at the final wait; Ctrl-C, Ctrl-\ and Ctrl-Z meanwhile end or stop
   // the whole job, as in any pipeline.
@@ -50,6 +53,7 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
   pushExitSequence();
 
   keyboard_ = std::make_unique<TtyKeyboard>(*terminal_, waiter, *codeset_, caps_.keys);
+  waiter_ = &waiter;
   waiter.setTerminal(terminal_->fd());
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
@@ -62,18 +66,62 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter) {
 
 // A resize that came while output was written is taken first, so the frame
 // is not drawn for the old size.
-void TerminalSession::beforeWait() {
-  if (!renderer_ || finished_ || suspended_) return;
-  if (holdForResize()) return;
+bool TerminalSession::tick() {
+  if (!renderer_ || finished_) return true;
+  takeContinue();
+  if (holdForResize()) return true;
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
   takeCursorStyle();
-  if (!renderer_->presentFrame()) hangUp();
+  if (!renderer_->presentFrame()) return false;
   framed_ = true;
+  return true;
+}
+
+void TerminalSession::tickOrHangUp() {
+  if (!tick()) hangUp();
+}
+
+void TerminalSession::present() {
+  if (!tick()) console::leaveBy(console::WayOutKind::hangUp);
+}
+
+// Bytes counted as queued are read without a frame: the keys typed ahead
+// are drawn together, once the editor has put them. A signal acted on during
+// the wait may have changed the frame (a resize): it is presented again.
+console::KeyEvent TerminalSession::readKey() {
+  for (;;) {
+    if (const std::optional<console::KeyEvent> key = keyboard_->heldKey()) return *key;
+    if (!keyboard_->bytesKnownQueued()) tickOrHangUp();
+    if (!keyboard_->readStep()) serveSignals();
+  }
+}
+
+void TerminalSession::serveSignals() {
+  if (signals_ != nullptr) signals_->serve();
+}
+
+// The frame goes out before the keyboard leaves its modes: the fence that
+// follows waits with the terminal put back, and presents nothing.
+void TerminalSession::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
+  tickOrHangUp();
+  const KeySignalsOff everyKeyEndsTheWait(terminal_->fd());
+  const Waiter::Deadline end =
+      limit ? Waiter::Deadline(Waiter::Clock::now() + *limit) : std::nullopt;
+  if (!keyboard_->leaveForFinalWait(end)) return;
+  QueueWatch watch(terminal_->fd(), *waiter_);
+  for (;;) {
+    const QueueWatch::Seen seen = watch.next(end);
+    if (seen == QueueWatch::Seen::hungUp) console::leaveBy(console::WayOutKind::hangUp);
+    if (seen != QueueWatch::Seen::signalled) return;
+    serveSignals();
+    tickOrHangUp();
+  }
 }
 
 void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
+  takeContinue();
   takeResize();
   takeCursorStyle();
   if (!renderer_->finish(row, column)) hangUp();
@@ -84,33 +132,34 @@ void TerminalSession::restore() {
   if (terminal_) terminal_->restore();
 }
 
-void TerminalSession::suspend() {
-  if (!terminal_ || suspended_) return;
-  stopping_ = true;
-  restore();
-  stopping_ = false;
-  suspended_ = true;
+// After a continue (of a stop of the program's own or one from outside):
+// raw mode again, the keyboard protocol pushed again where it was, and the
+// whole screen drawn anew, since the shell may have written over it.
+void TerminalSession::takeContinue() {
+  if (signals_ == nullptr) return;
+  const SignalWatch::Continued continued = signals_->takeContinue();
+  if (continued == SignalWatch::Continued::no) return;
+  resume(continued == SignalWatch::Continued::afterOwnStop);
 }
 
-void TerminalSession::resume() {
-  if (!terminal_) return;
-  // After a stop from outside the settings to put back are still on the
-  // undo stack; only raw mode is taken again.
-  if (suspended_) {
+// After a stop from outside the settings to put back are still on the undo
+// stack; only raw mode is taken again. Each undo goes on the stack before
+// what it undoes, so that a failed allocation cannot leave it out.
+void TerminalSession::resume(bool afterOwnStop) {
+  if (afterOwnStop) {
     terminal_->enterRawMode();
   } else {
     terminal_->reapplyRawMode();
   }
-  if (suspended_ && renderer_) pushExitSequence();
-  if (suspended_ && asked_) {
+  if (afterOwnStop && renderer_) pushExitSequence();
+  if (afterOwnStop && asked_) {
     pushProtocolUndo();
     keyboard_->comeBackToProtocol();
   }
-  if (suspended_ && keypadSent_) {
+  if (afterOwnStop && keypadSent_) {
     pushKeypadUndo();
     keyboard_->comeBackToKeypadMode();
   }
-  suspended_ = false;
   if (!renderer_) return;
   takeResize();
   if (!renderer_->repaintAll()) hangUp();
@@ -150,7 +199,7 @@ void TerminalSession::askForProtocol() {
 
 void TerminalSession::pushProtocolUndo() {
   terminal_->pushUndo([this] {
-    if (stopping_) {
+    if (terminal_->stopping()) {
       keyboard_->leaveProtocolForStop(terminal_->holdsForeground());
     } else {
       keyboard_->leaveProtocol(true);
@@ -167,7 +216,11 @@ void TerminalSession::enterKeypadMode() {
 }
 
 void TerminalSession::pushKeypadUndo() {
-  terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!stopping_); });
+  terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!terminal_->stopping()); });
+}
+
+bool TerminalSession::takeResizeSignal() {
+  return signals_ != nullptr && signals_->takeResize();
 }
 
 // True while the frame waits for the terminal to tell where a resize left
@@ -179,7 +232,7 @@ void TerminalSession::pushKeypadUndo() {
 // came between, as long as no frame was drawn between them.
 bool TerminalSession::holdForResize() {
   if (report_.holds(std::chrono::steady_clock::now())) return true;
-  if (std::exchange(resized_, false)) {
+  if (takeResizeSignal()) {
     if (const auto size = terminal_->size()) newSize_ = size;
     if (newSize_ && canAskPosition_ && framed_) {
       askWhereRowsWent(*newSize_);
@@ -212,7 +265,7 @@ void TerminalSession::followResize() {
 // For the last frame and after a stop, nothing more is asked: a report
 // still owed is not waited for.
 void TerminalSession::takeResize() {
-  if (std::exchange(resized_, false)) {
+  if (takeResizeSignal()) {
     if (const auto size = terminal_->size()) newSize_ = size;
   }
   if (newSize_) {

@@ -5,10 +5,15 @@
 // terminal as it was found. Without a terminal the screen is 80 x 25 and held
 // in memory only, and every operation here does nothing.
 //
+// It is the console's keyboard and display. Every wait on the terminal's
+// keys while the screen is up calls tick() first: the resize taken, what
+// must be asked sent, the frame presented. The tick itself never waits, and
+// the waits after the terminal was put back (the fence) do not call it.
+//
 //   platform::TerminalSession session;            // opened, not yet touched
 //   console::Screen screen(session.width(), session.rows());
 //   session.attach(screen, waiter);               // raw mode, renderer, keyboard
-//   ... waiter's present hook: session.beforeWait() ...
+//   devices.keys = session.keyboard(); devices.display = session.display();
 //   session.finish(row, column);
 //   session.restore();
 
@@ -19,6 +24,7 @@
 #include "console/devices.h"
 #include "console/output/screen.h"
 #include "platform/keys/tty_keyboard.h"
+#include "platform/signals.h"
 #include "platform/streams/codeset.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/resize_report.h"
@@ -28,12 +34,12 @@
 
 namespace platform {
 
-class TerminalSession {
+class TerminalSession final : public console::KeySource, public console::Display {
  public:
   // Opens the controlling terminal, if any, and reads its size once; the
   // terminal itself is not changed.
   TerminalSession();
-  ~TerminalSession();  // restore()
+  ~TerminalSession() override;  // restore()
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -44,8 +50,9 @@ class TerminalSession {
   // The screen's size: the terminal's, clamped; 80 x 25 without one.
   int width() const { return size_.columns; }
   int rows() const { return size_.rows; }
-  // The terminal, for the crash handlers' emergency restore; null without one.
-  const Terminal* terminal() const { return terminal_.get(); }
+  // The terminal, for the signals' restore and the crash handlers'
+  // emergency restore; null without one.
+  Terminal* terminal() { return terminal_.get(); }
   // Whether this process's group holds the terminal's foreground (true
   // without a terminal).
   bool holdsForeground() const { return !terminal_ || terminal_->holdsForeground(); }
@@ -61,24 +68,37 @@ class TerminalSession {
 
   // Puts the terminal into raw mode and makes the renderer of `screen` and
   // the keyboard, both waiting in `waiter`; nothing without a terminal. The
-  // screen and the waiter must outlive this object's use of them. Signals
-  // are to be watched before this.
-  void attach(const console::Screen& screen, Waiter& waiter);
-  console::KeySource* keyboard() { return keyboard_.get(); }
+  // screen, the waiter and `signals`, which act on the signals its waits
+  // see, must outlive this object's use of them. Signals are to be watched
+  // before this.
+  void attach(const console::Screen& screen, Waiter& waiter, SignalWatch& signals);
+  // The console's keyboard and display: this session, once attached to a
+  // terminal; null before and without one.
+  console::KeySource* keyboard() { return keyboard_ ? this : nullptr; }
+  console::Display* display() { return renderer_ ? this : nullptr; }
   Renderer* renderer() { return renderer_.get(); }
 
-  // What the waiter does before it blocks: a resize taken, the keyboard
-  // protocol's query sent with the first frame, the frame presented. After
-  // a resize the terminal is first asked where its cursor went: the call
-  // that asks presents no frame, nor does any while the report is owed
-  // within its time limit; the first after it (or after the limit) repaints.
-  // It never waits itself; the keyboard's wait ends at the limit.
-  void beforeWait();
-  // A resize has arrived; the next frame draws the model into the new size.
-  void noteResize() { resized_ = true; }
+  // Before a wait while the screen is up: raw mode taken again after a
+  // continue, a resize taken, the keyboard protocol's query and the keypad
+  // mode sent with the first frame, the frame presented. After a resize the
+  // terminal is first asked where its cursor went: the tick that asks
+  // presents no frame, nor does any while the report is owed within its time
+  // limit; the first after it (or after the limit) repaints. False when the
+  // terminal refuses the frame (it has hung up). Never waits for keys; the
+  // keyboard's wait ends at the report's limit.
+  bool tick();
   // Whether the terminal still owes the answer to a resize's question (its
   // fence): a way out that reads the terminal's answers reads up to it.
   bool owesResizeReport() const { return report_.owed(); }
+
+  // The console's keyboard: each wait that can block ticks first.
+  console::KeyEvent readKey() override;
+  bool keyWaiting() override { return keyboard_->keyWaiting(); }
+  void discardTypeahead() override { keyboard_->discardTypeahead(); }
+  void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
+  // The console's display: the tick, a refused frame the hang-up way out.
+  void present() override;
+  void ring() override { renderer_->ring(); }
   // The last frame, with the cursor shown at the console position (row,
   // column); see Renderer::finish().
   void finish(int row, int column);
@@ -88,12 +108,6 @@ class TerminalSession {
   // attributes reset, settings restored with TCSANOW, plain keys typed ahead
   // kept. Safe to call more than once and on every way out.
   void restore();
-  // For a stop of the process: the terminal put back as restore() does.
-  void suspend();
-  // After a stop (ours or one from outside): raw mode again, the keyboard
-  // protocol pushed again where it was, and the whole screen drawn anew,
-  // since the shell may have written over it.
-  void resume();
   // A terminal that has gone away, or that another group holds now (a
   // write refused to an orphaned group), ends the program as its hang-up
   // signal does: the terminal put back as far as it still can be from the
@@ -101,6 +115,11 @@ class TerminalSession {
   [[noreturn]] void hangUp();
 
  private:
+  void tickOrHangUp();
+  void serveSignals();
+  void takeContinue();
+  void resume(bool afterOwnStop);
+  bool takeResizeSignal();
   bool holdForResize();
   void askWhereRowsWent(const TerminalSize& size);
   void followResize();
@@ -121,14 +140,13 @@ class TerminalSession {
   TermCaps caps_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<TtyKeyboard> keyboard_;
-  bool finished_ = false;  // the last frame is out: nothing more is drawn
-  bool suspended_ = false;
-  bool queryDue_ = false;                // the keyboard protocol's query waits for the first frame
-  bool asked_ = false;                   // the query has gone out
-  bool keypadDue_ = false;               // the keypad mode waits for the first frame
-  bool keypadSent_ = false;              // smkx has gone out at least once
-  bool stopping_ = false;                // the restore under way is for a stop
-  bool resized_ = false;                 // a resize not yet drawn
+  Waiter* waiter_ = nullptr;
+  SignalWatch* signals_ = nullptr;
+  bool finished_ = false;    // the last frame is out: nothing more is drawn
+  bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame
+  bool asked_ = false;       // the query has gone out
+  bool keypadDue_ = false;   // the keypad mode waits for the first frame
+  bool keypadSent_ = false;  // smkx has gone out at least once
   bool canAskPosition_ = false;          // the terminal's answers are read here
   bool framed_ = false;                  // the first frame is out
   std::optional<TerminalSize> newSize_;  // taken, not yet drawn into

@@ -46,42 +46,41 @@ int Waiter::timeoutFor(Deadline deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
-Waiter::Woken Waiter::wait(int fd, short events, Deadline deadline,
-                           const std::function<bool()>& onKeys) {
-  const bool keys = onKeys && terminal_ >= 0 && terminal_ != fd;
+Waiter::Woken Waiter::wait(int fd, short events, Deadline deadline, bool keys) {
   const Watch watch{fd, events};
   const std::span<const Watch> watches(&watch, fd >= 0 ? 1 : 0);
-  return sleep(watches, deadline, keys ? &onKeys : nullptr);
+  return sleep(watches, deadline, keys && terminal_ >= 0 && terminal_ != fd, true);
+}
+
+Waiter::Woken Waiter::waitLeavingSignals(int fd, short events, Deadline deadline) {
+  const Watch watch{fd, events};
+  return sleep(std::span<const Watch>(&watch, fd >= 0 ? 1 : 0), deadline, false, false);
 }
 
 Waiter::Woken Waiter::waitForAny(std::span<const Watch> watches, Deadline deadline) {
-  return sleep(watches, deadline, nullptr);
+  return sleep(watches, deadline, false, false);
 }
 
-// The first look does not block, so a descriptor that is ready already
-// costs no frame. The set is armed again before each look, since a frame
-// or a signal's action waits in it too.
-Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
-                            const std::function<bool()>* onKeys) {
-  for (bool first = true;; first = false) {
-    int timeout = 0;
-    if (!first) {
-      timeout = timeoutFor(deadline);
-      if (timeout == 0) return Woken::timeout;
-      presentFrame();
-    }
-    if (const auto woken = armAll(watches, onKeys != nullptr)) return *woken;
+// One epoll_wait a wait, however long.
+Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline, bool keys,
+                            bool signals) {
+  for (;;) {
+    if (const auto woken = armAll(watches, keys, signals)) return *woken;
+    const int timeout = timeoutFor(deadline);
     epoll_event ready[kMostEvents];
     const int n =
         set_ >= 0 ? ::epoll_wait(set_, ready, kMostEvents, timeout) : ::poll(nullptr, 0, timeout);
     if (n < 0 && errno != EINTR) return Woken::hungUp;
+    if (n == 0) return Woken::timeout;
     bool signalled = false;
-    bool typed = false;
+    std::optional<Woken> typed;
     std::optional<Woken> woken;
     for (int i = 0; i < n; ++i) {
       const int fd = ready[i].data.fd;
       if (fd == signalFd()) signalled = true;
-      if (fd == terminal_ && onKeys != nullptr) typed = true;
+      if (fd == terminal_ && keys) {
+        typed = (ready[i].events & kHangUp) != 0 ? Woken::keyboardGone : Woken::keys;
+      }
       const Watch* watch = watchOf(watches, fd);
       if (watch == nullptr) continue;
       if ((ready[i].events & kHangUp) != 0) {
@@ -90,8 +89,11 @@ Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
         woken = Woken::ready;
       }
     }
-    if (signalled) takeSignals();
-    if (typed && (*onKeys)()) return Woken::givenUp;
+    // Signals come first, as they did before the descriptor was ready: a
+    // break sent to the whole job ends the game before the write that its
+    // gone reader refuses. The keys come before the descriptor too.
+    if (signalled) return Woken::signalled;
+    if (typed) return *typed;
     if (woken) return *woken;
   }
 }
@@ -99,29 +101,26 @@ Waiter::Woken Waiter::sleep(std::span<const Watch> watches, Deadline deadline,
 // The terminal is armed edge-triggered afresh, and the readiness that gives
 // at once (the bytes queued already) is taken by a first look that does not
 // block, so that only bytes arriving after it end the wait.
-void Waiter::waitForArrival(int fd, Deadline deadline,
-                            const std::function<bool()>& arrivedAlready) {
-  // Presented before the arming: the frame's own write arms the terminal
-  // for writing.
-  presentFrame();
+bool Waiter::waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready,
+                            bool signals) {
   const Watch watch{fd, POLLIN};
   const std::span<const Watch> watches(&watch, 1);
   if (arm(fd, EPOLLIN | EPOLLET, true) != Armed::ready) {
     const auto recheck = Clock::now() + kRecheck;
-    sleep({}, deadline ? std::min(*deadline, recheck) : recheck, nullptr);
-    return;
+    return sleep({}, deadline ? std::min(*deadline, recheck) : recheck, false, signals) ==
+           Woken::signalled;
   }
-  armRest(watches, false);
+  armRest(watches, false, signals);
   epoll_event ready[kMostEvents];
   const auto look = [&](int timeout) {
     const int n = ::epoll_wait(set_, ready, kMostEvents, timeout);
     bool signalled = false;
     for (int i = 0; i < n; ++i) signalled = signalled || ready[i].data.fd == signalFd();
-    if (signalled) takeSignals();
     return signalled;
   };
-  if (look(0) || arrivedAlready()) return;
-  look(timeoutFor(deadline));
+  if (look(0)) return true;
+  if (arrivedAlready()) return false;
+  return look(timeoutFor(deadline));
 }
 
 void Waiter::forget(int fd) {
@@ -134,7 +133,8 @@ void Waiter::forget(int fd) {
 
 // Ready at once when the set refuses one of `watches`, as poll() would
 // find it; hung up when one is no open descriptor.
-std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool keys) {
+std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool keys,
+                                            bool signals) {
   bool refused = false;
   for (const Watch& watch : watches) {
     const Armed armed = arm(watch.fd, epollEvents(watch.events));
@@ -142,15 +142,15 @@ std::optional<Waiter::Woken> Waiter::armAll(std::span<const Watch> watches, bool
     refused = refused || armed == Armed::refused;
   }
   if (keys) arm(terminal_, EPOLLIN);
-  armRest(watches, keys);
+  armRest(watches, keys, signals);
   if (refused) return Woken::ready;
   return std::nullopt;
 }
 
-// The signal descriptor is watched, except during a signal's action; every
+// The signal descriptor is watched where the wait watches signals; every
 // other descriptor of the set is disarmed, so that it cannot end this wait.
-void Waiter::armRest(std::span<const Watch> watches, bool keys) {
-  if (signalFd() >= 0) arm(signalFd(), serving_ ? kDisarmed : EPOLLIN);
+void Waiter::armRest(std::span<const Watch> watches, bool keys, bool signals) {
+  if (signalFd() >= 0) arm(signalFd(), signals ? EPOLLIN : kDisarmed);
   for (Entry& entry : entries_) {
     if (entry.refused || entry.events == kDisarmed || entry.fd == signalFd()) continue;
     if (watchOf(watches, entry.fd) != nullptr || (keys && entry.fd == terminal_)) continue;
@@ -193,19 +193,6 @@ Waiter::Entry* Waiter::find(int fd) {
     if (entry.fd == fd) return &entry;
   }
   return nullptr;
-}
-
-void Waiter::takeSignals() {
-  if (signals_ == nullptr || serving_) return;
-  serving_ = true;
-  signals_->serve();
-  serving_ = false;
-}
-
-void Waiter::presentFrame() {
-  if (!present_ || presenting_ || serving_) return;
-  const FrameWrite frame(*this);
-  present_();
 }
 
 }  // namespace platform

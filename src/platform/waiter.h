@@ -8,16 +8,15 @@
 // /dev/full: the kernel cannot watch them) is always ready, as poll()
 // reports it.
 //
-// Signals are acted on where the program waits, by the signal service it is
-// given; a wait inside that action acts on no further signal and presents
-// no frame: those wait until the action ends. Before it blocks, the waiter
-// presents the frame the player should see meanwhile: that is its one hook,
-// and it is never run again from inside itself (a frame whose own write
-// waits for the terminal to take it).
+// The waiter only waits: what the player should see meanwhile is presented
+// by the caller before it waits (the terminal session's tick), and it reads
+// nothing. A wait watches the signal descriptor too and says when signals
+// have arrived; its caller acts on them (SignalWatch::serve()) and waits
+// again. The waits that leave signals alone (the fence, a frame's own write,
+// the printer's) leave them for the next wait that watches them.
 //
-//   waiter.serveSignals(&signals);
-//   waiter.setPresent([&] { renderer.present(); });
-//   if (waiter.wait(fd, POLLIN, std::nullopt) != Waiter::Woken::timeout) read(fd, ...);
+//   waiter.watchSignals(signals.fd());
+//   if (waiter.wait(fd, POLLIN, std::nullopt) == Waiter::Woken::signalled) signals.serve();
 
 #include <chrono>
 #include <cstdint>
@@ -29,25 +28,17 @@
 
 namespace platform {
 
-// What acts on the signals that have arrived (the machine's signal watch).
-class SignalService {
- public:
-  virtual ~SignalService() = default;
-  // The descriptor readable when signals have arrived; -1 for none.
-  virtual int fd() const = 0;
-  // Acts on every signal that has arrived; may not return.
-  virtual void serve() = 0;
-};
-
 class Waiter {
  public:
   using Clock = std::chrono::steady_clock;
   using Deadline = std::optional<Clock::time_point>;  // none: no limit
   enum class Woken {
-    ready,    // the descriptor has the events asked for
-    hungUp,   // the descriptor has hung up or failed: the next call on it tells how
-    timeout,  // the deadline passed
-    givenUp,  // keys typed meanwhile gave the wait up
+    ready,         // the descriptor has the events asked for
+    hungUp,        // the descriptor has hung up or failed: the next call on it tells how
+    timeout,       // the deadline passed
+    keys,          // keys were typed on the terminal, where the wait watched it
+    keyboardGone,  // the terminal the wait watched for keys has hung up
+    signalled,     // signals have arrived, and are still to be acted on
   };
   // A descriptor and the poll() events waited for on it (POLLIN, POLLOUT).
   struct Watch {
@@ -60,54 +51,39 @@ class Waiter {
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
 
-  // What acts on signals where the program waits; null for nothing.
-  void serveSignals(SignalService* signals) { signals_ = signals; }
-  // Runs before each wait that blocks.
-  void setPresent(std::function<void()> present) { present_ = std::move(present); }
-  bool presentsFrames() const { return static_cast<bool>(present_); }
+  // The descriptor readable when signals have arrived, watched by every
+  // wait but those that leave signals alone; -1 for none.
+  void watchSignals(int fd) { signalFd_ = fd; }
   // The terminal, watched for keys by a wait for another descriptor that
   // asks for them.
   void setTerminal(int fd) { terminal_ = fd; }
 
-  // Sleeps until `fd` has `events` (or hangs up), or the deadline; a
-  // descriptor of -1 only sleeps. When `onKeys` is given, keys typed on the
-  // terminal meanwhile run it, and true gives the wait up.
-  Woken wait(int fd, short events, Deadline deadline, const std::function<bool()>& onKeys = {});
-  // Sleeps until one of `watches` is ready or hangs up, or the deadline.
+  // Sleeps until `fd` has `events` (or hangs up), or the deadline, or
+  // signals arrive; a descriptor of -1 only sleeps. With `keys`, keys typed
+  // on the terminal meanwhile end it too.
+  Woken wait(int fd, short events, Deadline deadline, bool keys = false);
+  // wait() that leaves signals alone: never signalled.
+  Woken waitLeavingSignals(int fd, short events, Deadline deadline);
+  // Sleeps until one of `watches` is ready or hangs up, or the deadline;
+  // it leaves signals alone.
   Woken waitForAny(std::span<const Watch> watches, Deadline deadline);
   // Sleeps until new bytes arrive on `fd`, edge-triggered: bytes already
-  // queued do not end it. It also returns after acting on signals, or when
-  // `arrivedAlready` says bytes came while the watch was being set up, or
-  // at the deadline; the caller looks at its queue again.
-  void waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready);
-  // Acts on the signals that have arrived, without waiting; nothing inside
-  // the action for one.
-  void takeSignals();
+  // queued do not end it. It also returns when signals arrive, where
+  // `signals` says it watches them (true), or when `arrivedAlready` says
+  // bytes came while the watch was being set up, or at the deadline; the
+  // caller looks at its queue again.
+  bool waitForArrival(int fd, Deadline deadline, const std::function<bool()>& arrivedAlready,
+                      bool signals);
   // Takes `fd` out of the set; before it is closed, since the set would
   // otherwise keep watching what it stood for.
   void forget(int fd);
 
-  // While one lives, no wait presents a frame: for the frame's own write,
-  // however it was presented.
-  class FrameWrite {
-   public:
-    explicit FrameWrite(Waiter& waiter)
-        : waiter_(waiter), was_(std::exchange(waiter.presenting_, true)) {}
-    ~FrameWrite() { waiter_.presenting_ = was_; }
-    FrameWrite(const FrameWrite&) = delete;
-    FrameWrite& operator=(const FrameWrite&) = delete;
-
-   private:
-    Waiter& waiter_;
-    bool was_;
-  };
-
   // Whether the waiter's own set could be made; without it every wait
   // still works, but a terminal is not to be used.
   bool hasSet() const { return set_ >= 0; }
-  // Whether a wait would only sleep: no signals to act on and no frame to
-  // present, so that a plain blocking call does just as well.
-  bool onlySleeps() const { return signalFd() < 0 && !present_; }
+  // Whether a wait would only sleep: no signals to act on, so that a plain
+  // blocking call does just as well.
+  bool onlySleeps() const { return signalFd() < 0; }
   // Milliseconds left until `deadline`: -1 without one.
   static int timeoutFor(Deadline deadline);
 
@@ -119,21 +95,16 @@ class Waiter {
     bool refused;          // the set cannot watch it: always ready
   };
 
-  Woken sleep(std::span<const Watch> watches, Deadline deadline,
-              const std::function<bool()>* onKeys);
-  std::optional<Woken> armAll(std::span<const Watch> watches, bool keys);
+  Woken sleep(std::span<const Watch> watches, Deadline deadline, bool keys, bool signals);
+  std::optional<Woken> armAll(std::span<const Watch> watches, bool keys, bool signals);
   Armed arm(int fd, std::uint32_t events, bool again = false);
-  void armRest(std::span<const Watch> watches, bool keys);
+  void armRest(std::span<const Watch> watches, bool keys, bool signals);
   Entry* find(int fd);
-  int signalFd() const { return signals_ != nullptr ? signals_->fd() : -1; }
-  void presentFrame();
+  int signalFd() const { return signalFd_; }
 
   int set_ = -1;
   std::vector<Entry> entries_;
-  SignalService* signals_ = nullptr;
-  std::function<void()> present_;
-  bool presenting_ = false;
-  bool serving_ = false;  // acting on a signal
+  int signalFd_ = -1;
   int terminal_ = -1;
 };
 

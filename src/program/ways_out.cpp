@@ -75,7 +75,11 @@ void WaysOut::waitForCharacterKey() {
 void WaysOut::show() {
   console_.showCursor(false);
   console_.present();
-  console_.devices().output->flush();
+  if (keys_ != nullptr) {
+    keys_->flushOutput(*console_.devices().output);
+  } else {
+    console_.devices().output->flush();
+  }
 }
 
 }  // namespace program

@@ -305,43 +305,51 @@ TEST(KeyWatcher, KeysTakenMeanwhileAreKeptInOrderAndABreakIsReported) {
 
 }  // namespace
 
-// While the console input lives, standard output asks it about the keys
-// typed while a write waits: they are kept for the editor, a break among
-// them gives the write up, and without a keyboard nobody is asked.
-TEST(ConsoleInput, OutputAsksItAboutKeysTypedWhileAWriteWaits) {
-  struct AskingOutput : support::FakeOutput {
-    void askWhileWaiting(console::KeysMeanwhile* keys) override {
-      asked = keys;
-      ++changes;
+// Keys typed while standard output waits for a reader stop the flush
+// before the editor's read: they are kept for the editor, in order, and the
+// flush goes on, unless a break is among them, which drops the output for
+// good.
+TEST(ConsoleInput, KeysThatStopAFlushAreKeptAndABreakDropsTheOutput) {
+  struct StoppedOutput : support::FakeOutput {
+    explicit StoppedOutput(support::ScriptedKeys& scripted) : keys(scripted) {}
+    Flushed flushUnlessKeys() override {
+      if (typed.empty()) return support::FakeOutput::flushUnlessKeys();
+      keys.keys.assign(typed.front().begin(), typed.front().end());
+      typed.erase(typed.begin());
+      return Flushed::forKeys;
     }
-    console::KeysMeanwhile* asked = nullptr;
-    int changes = 0;
+    void dropForGood() override { dropped = true; }
+    support::ScriptedKeys& keys;
+    std::vector<std::vector<KeyEvent>> typed;  // typed at each stop
+    bool dropped = false;
   };
-  for (const bool hasTerminal : {true, false}) {
-    SCOPED_TRACE(hasTerminal ? "a keyboard" : "no terminal");
+  const KeyEvent enter = typed('\r');
+  const struct {
+    const char* name;
+    std::vector<std::vector<KeyEvent>> typed;
+    bool breaks;
+  } cases[] = {
+      {"keys twice, then Enter", {{typed('1')}, {typed('2'), enter}}, false},
+      {"a break", {{typed('1'), typed('\x03')}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     support::FakeMachine machine;
-    machine.hasTerminal = hasTerminal;
     machine.outputIsStream = true;
-    machine.inputIsStream = !hasTerminal;
-    AskingOutput output;
+    StoppedOutput output(machine.keys);
+    output.typed = c.typed;
     console::Devices devices = machine.devices();
     devices.output = &output;
-    {
-      support::ConsoleRig rig(devices);
-      ASSERT_EQ(output.asked != nullptr, hasTerminal);
-      if (!hasTerminal) continue;
-      machine.keys.keys = {typed('1'), typed('\x03')};
-      EXPECT_TRUE(output.asked->takeKeys());
-      EXPECT_TRUE(machine.keys.keys.empty());
-      try {
-        rig.readLine({}, kSite);
-        ADD_FAILURE() << "the kept break was not read";
-      } catch (const console::WayOut& way) {
-        EXPECT_EQ(way.kind, console::WayOutKind::breakKey);
-      }
+    support::ConsoleRig rig(devices);
+    try {
+      EXPECT_EQ(rig.readLine({}, kSite), "12");
+      EXPECT_FALSE(c.breaks);
+    } catch (const console::WayOut& way) {
+      EXPECT_TRUE(c.breaks);
+      EXPECT_EQ(way.kind, console::WayOutKind::breakKey);
       EXPECT_EQ(support::screenRow(machine.screen, 1), "1") << "the keys kept, in order";
     }
-    EXPECT_EQ(output.asked, nullptr) << "asked after the input is gone";
-    EXPECT_EQ(output.changes, 2);
+    EXPECT_EQ(output.dropped, c.breaks);
+    EXPECT_TRUE(output.typed.empty()) << "flushed again after the keys";
   }
 }

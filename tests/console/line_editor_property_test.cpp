@@ -39,9 +39,10 @@ class CheckingKeys : public console::KeySource {
  public:
   CheckingKeys(unsigned seed, int count) : random_(seed), left_(count) {}
 
-  void attach(Console& console, const Editor& editor) {
+  void attach(Console& console, const Editor& editor, const KeyboardInput& input) {
     console_ = &console;
     editor_ = &editor;
+    input_ = &input;
   }
   bool keyWaiting() override { return burst_ > 0; }
   void discardTypeahead() override { burst_ = 0; }
@@ -54,7 +55,7 @@ class CheckingKeys : public console::KeySource {
       burst_ = pasting_ ? 1 + pick(60) : 1;
     }
     --burst_;
-    if (editor_->state().group.empty()) check(waited);
+    if (!input_->midRun()) check(waited);
     if (left_-- <= 0) {
       burst_ = 0;
       return console::characterKey(13);
@@ -129,6 +130,7 @@ class CheckingKeys : public console::KeySource {
   bool pasting_ = false;  // the current burst is a paste of characters
   Console* console_ = nullptr;
   const Editor* editor_ = nullptr;
+  const KeyboardInput* input_ = nullptr;
 };
 
 struct Shape {
@@ -149,7 +151,7 @@ TEST(LineEditorProperty, RandomKeysKeepTheLineAndTheScreenInStep) {
       console.putChar(' ');
       KeyboardInput input = rig.keyboardInput();
       Editor editor(console, input, console::CallSite{});
-      keys.attach(console, editor);
+      keys.attach(console, editor, input);
       const values::Text line = editor.run();
       EXPECT_EQ(std::string(line.bytes()), editor.state().line);
       EXPECT_GT(keys.checks, 100);

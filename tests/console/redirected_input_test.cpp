@@ -51,78 +51,96 @@ TEST(LineEndFilter, CrLfAndLfAreOneLineEnd) {
   }
 }
 
-// The line end is searched for eight bytes at a time: it is found at every
-// place in a word and across words, and bytes that differ from 10 and 13
-// only in their high bit, or are neighbours of them, are no line end.
-TEST(LineEndFilter, FindsTheFirstLineEndWherever) {
-  const std::string other(
-      "\x8a\x8d\x0b\x0c\x09\x0e\xff\x00\x8a\x8d\x8a\x8d\x0b\x0c\x00\xff"
-      "\x8a\x8d\x0b\x0c\x09\x0e\xff\x00",
-      24);
-  for (std::size_t at = 0; at < other.size(); ++at) {
-    for (const char end : {'\r', '\n'}) {
-      SCOPED_TRACE(testing::Message() << "line end " << int(end) << " at " << at);
-      support::FakeInput source(other.substr(0, at) + end + "\r" + other);
-      console::LineEndFilter filter(source);
-      EXPECT_EQ(filter.bytesWaiting(), other.substr(0, at));
-    }
+// The pieces a stream hands on, each as its run, then "|" and the code of
+// the key after it, or "|end"; the words that a read may wait are left out.
+std::vector<std::string> piecesOf(console::StreamInput& input) {
+  std::vector<std::string> pieces;
+  for (bool mayWait = false;;) {
+    const console::InputPiece piece = input.next(mayWait);
+    mayWait = piece.mayWait;
+    if (mayWait) continue;
+    std::string shown(piece.run);
+    shown += piece.key ? "|" + std::to_string(piece.key->code) : piece.ended ? "|end" : "";
+    pieces.push_back(shown);
+    if (piece.ended) return pieces;
   }
-  support::FakeInput none(other + other);
-  console::LineEndFilter filter(none);
-  EXPECT_EQ(filter.bytesWaiting(), other + other);
 }
 
-// A whole short line is offered only when its end is read already, it is
-// neither empty nor 16 bytes or more, and each of its bytes types its
-// character; taking it leaves the next line waiting, a CR LF taken whole.
-TEST(StreamInput, OffersAWaitingLineOnlyWhenItIsShortWholeAndTyped) {
-  struct LineCase {
+// A group on a stream always runs to 16 characters, or to a byte that types
+// none, which comes as its key: whether the bytes are read in blocks, and the
+// run handed on where it lies, or one by one.
+TEST(StreamInput, HandsOnRunsOfSixteenAndTheKeyAfter) {
+  struct Case {
     std::string in;
-    std::optional<std::string> line;
-    std::string after;  // what is waiting once the line is taken
+    std::vector<std::string> pieces;
   };
   const std::string fifteen(15, 'x');
-  const std::vector<LineCase> cases = {
-      {"123\n456\n", "123", "456\n"},
-      {"abcd\r\nx\n", "abcd", "x\n"},
-      {"ab\rcd", "ab", "cd"},
-      {"\xff\x80 \x01\n", "\xff\x80 \x01", ""},
-      {fifteen + "\n", fifteen, ""},
-      {fifteen + "y\n", std::nullopt, ""},
-      {"123", std::nullopt, ""},
-      {"", std::nullopt, ""},
-      {"\n12\n", std::nullopt, ""},
-      {"12\t3\n", std::nullopt, ""},
-      {"1\b23\n", std::nullopt, ""},
-      {"12\x03\n", std::nullopt, ""},
-      {"12\x0b\n", std::nullopt, ""},
+  const std::vector<Case> cases = {
+      {"123\n456\n", {"123|13", "456|13", "|end"}},
+      {"abcd\r\nx\n", {"abcd|13", "x|13", "|end"}},
+      {"ab\rcd", {"ab|13", "cd|end"}},
+      {"\xff\x80 \x01\n", {"\xff\x80 \x01|13", "|end"}},
+      {fifteen + "\n", {fifteen + "|13", "|end"}},
+      {fifteen + "y\n", {fifteen + "y", "|13", "|end"}},
+      {std::string(40, 'a') + "\r\n",
+       {std::string(16, 'a'), std::string(16, 'a'), "aaaaaaaa|13", "|end"}},
+      {"123", {"123|end"}},
+      {"", {"|end"}},
+      {"\n12\n", {"|13", "12|13", "|end"}},
+      {"12\t3\n", {"12|9", "3|13", "|end"}},
+      {"1\b23\n", {"1|8", "23|13", "|end"}},
+      {"12\x03\n", {"12|3", "|13", "|end"}},
+      {"12\x0b\n", {"12|11", "|13", "|end"}},
       // Eight bytes or more waiting: the bytes from 32 up, with every pattern
       // of their three high bits, type; of those below 32 only some do.
-      {"\xe0\xc0\xa0\x80\x60\x40\x20\x7f\n9\n", "\xe0\xc0\xa0\x80\x60\x40\x20\x7f", "9"},
+      {"\xe0\xc0\xa0\x80\x60\x40\x20\x7f\n9\n",
+       {"\xe0\xc0\xa0\x80\x60\x40\x20\x7f|13", "9|13", "|end"}},
       {"\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a\n",
-       "\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a", ""},
-      {"abcdefgh\r\nz\n", "abcdefgh", "z"},
-      {"abcdefg\n" + fifteen + "\n", "abcdefg", fifteen},
+       {"\x01\x04\x0f\x10\x11\x13\x16\x17\x18\x19\x1a|13", "|end"}},
+      {"abcdefgh\r\nz\n", {"abcdefgh|13", "z|13", "|end"}},
+      {"abcdefg\n" + fifteen + "\n", {"abcdefg|13", fifteen + "|13", "|end"}},
       {"abc\x1f"
        "defgh\n",
-       std::nullopt, ""},
+       {"abc|31", "defgh|13", "|end"}},
       {"abcdefg\x0c"
        "h\n",
-       std::nullopt, ""},
-      {"\x00"
-       "bcdefgh\n",
-       std::nullopt, ""},
+       {"abcdefg|12", "h|13", "|end"}},
+      {std::string("\x00"
+                   "bcdefgh\n",
+                   9),
+       {"|0", "bcdefgh|13", "|end"}},
   };
-  for (const LineCase& t : cases) {
-    SCOPED_TRACE(testing::PrintToString(t.in));
-    support::FakeInput source(t.in);
-    console::StreamInput input(&source);
-    const std::optional<std::string_view> line = input.shortLineWaiting();
-    ASSERT_EQ(line.has_value(), t.line.has_value());
-    if (!line) continue;
-    EXPECT_EQ(*line, *t.line);
-    EXPECT_EQ(input.takeWaitingLine(line->size()).code, 13);
-    EXPECT_EQ(input.charactersWaiting(80), t.after.substr(0, t.after.find('\n')));
+  for (const Case& t : cases) {
+    for (const bool byteByByte : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(t.in) + (byteByByte ? " one by one" : " in a block"));
+      support::FakeInput source(t.in);
+      source.byteByByte = byteByByte;
+      console::StreamInput input(&source);
+      EXPECT_EQ(piecesOf(input), t.pieces);
+    }
+  }
+}
+
+// The end of the run is searched for eight bytes at a time: a line end is
+// found at every place in a word and across words, and bytes that differ
+// from 10 and 13 only in their high bit, or are neighbours of them, type
+// their characters.
+TEST(StreamInput, FindsTheLineEndWherever) {
+  const std::string typing(
+      "\x8a\x8d\xff\x20\x7f\xe0\xc0\xa0\x8a\x8d\x8e\x8c\x89\xa0\xe0\xff"
+      "\x8a\x8d\xff\x20\x7f\xe0\xc0\xa0");
+  for (std::size_t at = 0; at <= typing.size(); ++at) {
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+      SCOPED_TRACE(testing::Message()
+                   << "line end " << testing::PrintToString(end) << " at " << at);
+      support::FakeInput source(typing.substr(0, at) + end + "z\n");
+      console::StreamInput input(&source);
+      std::vector<std::string> expected;
+      if (at >= 16) expected.push_back(typing.substr(0, 16));
+      expected.push_back(typing.substr(at >= 16 ? 16 : 0, at >= 16 ? at - 16 : at) + "|13");
+      expected.insert(expected.end(), {"z|13", "|end"});
+      EXPECT_EQ(piecesOf(input), expected);
+    }
   }
 }
 

@@ -32,32 +32,12 @@ struct Pipe {
   int fds[2] = {-1, -1};
 };
 
-// A waiter whose signal descriptor, terminal and present hook are pipes and
-// counters, and a descriptor to wait for.
-struct Rig : platform::SignalService {
+// A waiter whose signal descriptor and terminal are pipes, and a descriptor
+// to wait for.
+struct Rig {
   Rig() {
-    waiter.serveSignals(this);
+    waiter.watchSignals(signals.in());
     waiter.setTerminal(terminal.in());
-    waiter.setPresent([this] {
-      ++presents;
-      // A frame whose write waits itself presents nothing more.
-      Pipe never;
-      waiter.wait(never.in(), POLLIN, Clock::now() + milliseconds(5));
-    });
-  }
-  int fd() const override { return signals.in(); }
-  // The signal's work makes the descriptor ready; a wait inside it sees no
-  // further signal.
-  void serve() override {
-    signals.take();
-    ++acted;
-    if (waitInside) {
-      signals.put();
-      const auto woken = waiter.wait(-1, 0, Clock::now() + milliseconds(20));
-      EXPECT_EQ(woken, Waiter::Woken::timeout);
-      signals.take();
-    }
-    data.put();
   }
   // Writes to `pipe` from another thread after `delay`.
   void later(const Pipe& pipe, milliseconds delay) {
@@ -72,65 +52,69 @@ struct Rig : platform::SignalService {
 
   Pipe data, signals, terminal;
   Waiter waiter;
-  int presents = 0;
-  int acted = 0;
-  bool waitInside = false;
   std::thread writer;
 };
 
 TEST(Waiter, WakesForTheDescriptorTheDeadlineSignalsAndKeys) {
-  enum class Source { none, readyAtOnce, dataLater, signalLater, keysLater };
+  enum class Source {
+    none,
+    readyAtOnce,
+    dataLater,
+    signalLater,
+    signalAndData,
+    keysLater,
+    keyboardGone
+  };
   struct Case {
     const char* name;
     Source source;
-    bool keysGiveUp;
-    bool frameWrite;  // the wait is a frame's own write
-    bool waitInside;  // the signal's action waits itself
+    bool watchesKeys;
+    bool leavesSignals;  // waitLeavingSignals(): the fence's, a frame's
     Waiter::Woken woken;
-    int presents;
-    int acted;
   };
   const Case cases[] = {
-      {"ready at once", Source::readyAtOnce, false, false, false, Waiter::Woken::ready, 0, 0},
-      {"ready later", Source::dataLater, false, false, false, Waiter::Woken::ready, 1, 0},
-      {"a frame's own write", Source::dataLater, false, true, false, Waiter::Woken::ready, 0, 0},
-      {"deadline", Source::none, false, false, false, Waiter::Woken::timeout, 1, 0},
-      // The frame is presented again after the signal: it may have changed it.
-      {"signal", Source::signalLater, false, false, false, Waiter::Woken::ready, 2, 1},
-      // A signal that arrives during the action waits until it ends; the
-      // action's wait presents nothing.
-      {"a wait inside the action", Source::signalLater, false, false, true, Waiter::Woken::ready, 2,
-       1},
-      {"keys give up", Source::keysLater, true, false, false, Waiter::Woken::givenUp, 1, 0},
-      {"keys go on", Source::keysLater, false, false, false, Waiter::Woken::timeout, 2, 0},
+      {"ready at once", Source::readyAtOnce, false, false, Waiter::Woken::ready},
+      {"ready later", Source::dataLater, false, false, Waiter::Woken::ready},
+      {"deadline", Source::none, false, false, Waiter::Woken::timeout},
+      // The caller acts on the signal and presents the frame again.
+      {"signal", Source::signalLater, false, false, Waiter::Woken::signalled},
+      {"signal left alone", Source::signalLater, false, true, Waiter::Woken::timeout},
+      // A signal sent to the whole job comes before what the job's end did to
+      // the descriptor (a reader gone).
+      {"a signal with the descriptor ready", Source::signalAndData, false, false,
+       Waiter::Woken::signalled},
+      // The caller takes the keys and decides whether to wait on.
+      {"keys", Source::keysLater, true, false, Waiter::Woken::keys},
+      {"keys not watched", Source::keysLater, false, false, Waiter::Woken::timeout},
+      {"the keyboard gone", Source::keyboardGone, true, false, Waiter::Woken::keyboardGone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    rig.waitInside = c.waitInside;
-    if (c.source == Source::readyAtOnce) rig.data.put();
+    if (c.source == Source::readyAtOnce || c.source == Source::signalAndData) rig.data.put();
+    if (c.source == Source::signalAndData) rig.signals.put();
     if (c.source == Source::dataLater) rig.later(rig.data, milliseconds(30));
     if (c.source == Source::signalLater) rig.later(rig.signals, milliseconds(30));
     if (c.source == Source::keysLater) rig.later(rig.terminal, milliseconds(30));
-    int keys = 0;
-    const std::function<bool()> onKeys = [&] {
-      rig.terminal.take();
-      ++keys;
-      return c.keysGiveUp;
-    };
-    std::optional<Waiter::FrameWrite> frameWrite;
-    if (c.frameWrite) frameWrite.emplace(rig.waiter);
+    if (c.source == Source::keyboardGone) {
+      ::close(rig.terminal.fds[1]);
+      rig.terminal.fds[1] = -1;
+    }
     const auto start = Clock::now();
-    const auto woken = rig.waiter.wait(rig.data.in(), POLLIN, start + milliseconds(150), onKeys);
+    const auto deadline = start + milliseconds(150);
+    const auto woken = c.leavesSignals
+                           ? rig.waiter.waitLeavingSignals(rig.data.in(), POLLIN, deadline)
+                           : rig.waiter.wait(rig.data.in(), POLLIN, deadline, c.watchesKeys);
     const auto waited = Clock::now() - start;
     EXPECT_EQ(woken, c.woken);
-    EXPECT_EQ(rig.presents, c.presents);
-    EXPECT_EQ(rig.acted, c.acted);
-    EXPECT_EQ(keys, c.source == Source::keysLater ? 1 : 0);
     if (c.woken == Waiter::Woken::timeout) {
       EXPECT_GE(waited, milliseconds(150));
     } else {
       EXPECT_LT(waited, milliseconds(140));
+    }
+    if (c.source == Source::signalLater || c.source == Source::signalAndData) {
+      // The waiter reads nothing: the signal is there for the next wait.
+      EXPECT_EQ(rig.waiter.wait(-1, 0, std::nullopt), Waiter::Woken::signalled);
     }
   }
 }
@@ -153,7 +137,7 @@ TEST(Waiter, ADescriptorWaitedForBeforeDoesNotEndAWaitForAnother) {
 }
 
 // The set cannot watch regular files and some devices; poll() reports them
-// ready, and so does the waiter, at once and without presenting.
+// ready, and so does the waiter, at once.
 TEST(Waiter, ADescriptorTheSetRefusesIsAlwaysReady) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -176,7 +160,6 @@ TEST(Waiter, ADescriptorTheSetRefusesIsAlwaysReady) {
       EXPECT_EQ(rig.waiter.wait(c.fd, c.events, std::nullopt), Waiter::Woken::ready);
     }
   }
-  EXPECT_EQ(rig.presents, 0);
   for (const auto& c : cases) {
     if (c.fd != ::fileno(file)) ::close(c.fd);
   }
@@ -207,15 +190,22 @@ TEST(Waiter, AnArrivalEndsTheEdgeWaitButBytesQueuedBeforeDoNot) {
   // Waited for level-triggered first, as the keyboard does.
   EXPECT_EQ(rig.waiter.wait(rig.data.in(), POLLIN, std::nullopt), Waiter::Woken::ready);
   const auto start = Clock::now();
-  rig.waiter.waitForArrival(rig.data.in(), start + milliseconds(60), [] { return false; });
+  EXPECT_FALSE(rig.waiter.waitForArrival(
+      rig.data.in(), start + milliseconds(60), [] { return false; }, true));
   EXPECT_GE(Clock::now() - start, milliseconds(60)) << "the queued byte is no arrival";
-  EXPECT_EQ(rig.presents, 1);
 
   rig.later(rig.data, milliseconds(30));
   const auto again = Clock::now();
-  rig.waiter.waitForArrival(rig.data.in(), std::nullopt, [] { return false; });
+  EXPECT_FALSE(rig.waiter.waitForArrival(
+      rig.data.in(), std::nullopt, [] { return false; }, true));
   EXPECT_GE(Clock::now() - again, milliseconds(25));
   EXPECT_LT(Clock::now() - again, milliseconds(2000));
+  rig.writer.join();
+
+  // Signals end it too where it watches them, and it says so.
+  rig.later(rig.signals, milliseconds(20));
+  EXPECT_TRUE(rig.waiter.waitForArrival(
+      rig.data.in(), std::nullopt, [] { return false; }, true));
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ const std::string kUnderline = "\x1b[4 q";
 const std::string kBlock = "\x1b[2 q";
 const std::string kInsert = "\x1b[2~";
 
-bool seen(ScriptedTerminal& t, const std::string& text, size_t from) {
-  return t.runUntil([&] { return t.output().find(text, from) != std::string::npos; });
-}
-
 TEST(CursorShapeGame, ShapesInPlayAndThePlayersStyleBackAtTheEnd) {
   const struct {
     const char* name;

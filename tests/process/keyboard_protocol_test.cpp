@@ -20,6 +20,7 @@
 
 #include "support/game_texts.h"
 #include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
 #include "support/tmux_pane.h"
 #include "support/tools.h"
 
@@ -62,10 +63,6 @@ std::string underProtocol(std::string_view text) {
 
 void typeText(ScriptedTerminal& t, std::string_view text) {
   t.press(text, underProtocol(text));
-}
-
-bool seen(ScriptedTerminal& t, const std::string& text) {
-  return t.runUntil([&] { return t.output().find(text) != std::string::npos; });
 }
 
 // The start: the query goes out with the first frame; kitty's answer brings
@@ -175,59 +172,57 @@ TEST(KeyboardProtocolGame, AStopPopsAndTheContinuePushesAgainWithTheRepaint) {
   EXPECT_EQ(kitty.queuedForTheShell(), "");
 }
 
-// Over a slow link the fence's answer comes after the fence's limit: it
-// arrives during the final wait, is dropped there and does not end it.
-TEST(KeyboardProtocolGame, ALateAnswerDuringTheFinalWaitIsDroppedAndTheKeyStaysQueued) {
-  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
-  ScriptedTerminal kitty(Answers::kitty);
-  ASSERT_TRUE(startGame(kitty, Answers::kitty));
-  kitty.delayAnswers(Ms(600));
-  typeText(kitty, "0\r");
-  ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() == 5; }));
-  kitty.runFor(Ms(900));  // past the answer
-  EXPECT_TRUE(kitty.running()) << "the late answer ended the wait";
-  kitty.type("q");
-  EXPECT_EQ(kitty.waitForExit(), 0);
-  EXPECT_EQ(kitty.events(), (Events{"?u", "c", "push", "pop", "c"}));
-  EXPECT_EQ(kitty.queuedForTheShell(), "q");
-}
-
+// Answers that come late or twice never end the final wait nor reach the
+// shell; the wait ends on the key typed during it, which stays queued, and
+// nothing else is left there. Over a slow link the fence's answer comes
+// after the fence's limit: it arrives during the final wait and is dropped.
 // A terminal whose answers take a second waits three times that (two
 // seconds at most) for the fence, so its answer is taken before the final
 // wait begins; one whose answers take three seconds sends the fence's answer
-// into the wait, where it is dropped; one that never answers is waited for
-// 300 ms. In each, the game ends on the key typed during the wait, which
-// stays queued for the shell, and nothing else is left there.
-TEST(KeyboardProtocolGame, ASlowTerminalsFenceWaitsLongEnoughAndTheFinalKeyStaysQueued) {
+// into the wait; one that never answers is waited for 300 ms. A terminal
+// that answers the device attributes twice sends the second answer of the
+// start's query among the keys and the second of the fence's into the wait.
+TEST(KeyboardProtocolGame, LateOrDoubleAnswersAreDroppedAndTheFinalKeyStaysQueued) {
   BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  const Events fenced{"?u", "c", "push", "pop", "c"};
+  const Events asked{"?u", "c"};
   struct Case {
     const char* what;
-    Ms delay;
+    Answers answers;
+    Ms delayFromTheStart;
+    Ms delayAfterTheStart;
+    bool twice;
     Events events;  // what the game asked and sent by the end
+    Ms past;        // how long the wait runs on before its key
   };
   const Case cases[] = {
-      {"answers after 1 s", Ms(1000), {"?u", "c", "push", "pop", "c"}},
-      {"answers after 3 s", Ms(3000), {"?u", "c", "push", "pop", "c"}},
-      {"never answers", Ms(3'600'000), {"?u", "c"}},
+      {"the fence's answer late into the wait", Answers::kitty, Ms(0), Ms(600), false, fenced,
+       Ms(900)},
+      {"answers after 1 s", Answers::kitty, Ms(1000), Ms(0), false, fenced, Ms(1300)},
+      {"answers after 3 s", Answers::kitty, Ms(3000), Ms(0), false, fenced, Ms(3300)},
+      {"never answers", Answers::kitty, Ms(3'600'000), Ms(0), false, asked, Ms(600)},
+      {"kitty answers twice", Answers::kitty, Ms(0), Ms(0), true, fenced, Ms(400)},
+      {"xterm answers twice", Answers::xterm, Ms(0), Ms(0), true, asked, Ms(400)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedTerminal kitty(Answers::kitty);
-    kitty.delayAnswers(c.delay);
-    kitty.start();
+    ScriptedTerminal t(c.answers);
+    if (c.twice) t.answerAttributesTwice();
+    t.delayAnswers(c.delayFromTheStart);
+    t.start();
     const size_t started = c.events.size() == 2 ? 2 : 3;  // the push after an answer
     ASSERT_TRUE(
-        kitty.runUntil([&] { return kitty.events().size() >= started; }, c.delay + Ms(3000)));
-    typeText(kitty, "0\r");
-    ASSERT_TRUE(seen(kitty, "Вы сдаётесь"));
-    ASSERT_TRUE(kitty.runUntilEvents(c.events.size()));
-    // Past the fence's answer where one comes, else past the 300 ms.
-    kitty.runFor(c.events.size() == 2 ? Ms(600) : c.delay + Ms(300));
-    EXPECT_TRUE(kitty.running()) << "the wait ended without a key";
-    kitty.type("q");
-    EXPECT_EQ(kitty.waitForExit(), 0);
-    EXPECT_EQ(kitty.events(), c.events);
-    EXPECT_EQ(kitty.queuedForTheShell(), "q");
+        t.runUntil([&] { return t.events().size() >= started; }, c.delayFromTheStart + Ms(3000)));
+    t.delayAnswers(c.delayAfterTheStart);
+    typeText(t, "0\r");
+    ASSERT_TRUE(seen(t, "Вы сдаётесь"));
+    ASSERT_TRUE(t.runUntilEvents(c.events.size()));
+    t.runFor(c.past);
+    EXPECT_TRUE(t.running()) << "the wait ended without a key";
+    t.type("q");
+    EXPECT_EQ(t.waitForExit(), 0);
+    EXPECT_EQ(t.events(), c.events);
+    EXPECT_EQ(t.queuedForTheShell(), "q");
   }
 }
 
@@ -255,9 +250,8 @@ TEST(KeyboardProtocolGame, AStopUnderAShellLeavesItNothingAndFgResumesTheGame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char dir[] = "/tmp/bc-shell-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string folder = dir;
+    const support::TempDir dir;
+    const std::string& folder = dir.path();
     {
       ScriptedTerminal kitty(Answers::kitty);
       kitty.delayAnswers(c.delay);
@@ -283,28 +277,8 @@ TEST(KeyboardProtocolGame, AStopUnderAShellLeavesItNothingAndFgResumesTheGame) {
       EXPECT_EQ(kitty.waitForExit(), 0);
       EXPECT_EQ(kitty.queuedForTheShell(), "q");
     }
-    std::filesystem::remove_all(folder);
   }
 }
-
-// A folder of its own for the shell's files, removed at the end.
-class ShellFolder {
- public:
-  ShellFolder() {
-    char dir[] = "/tmp/bc-shell-XXXXXX";
-    if (::mkdtemp(dir) != nullptr) path_ = dir;
-  }
-  ~ShellFolder() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  ShellFolder(const ShellFolder&) = delete;
-  ShellFolder& operator=(const ShellFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string text(const std::string& name) const { return support::fileText(path_ + "/" + name); }
-
- private:
-  std::string path_;
-};
 
 // Whether the signal waits for the process to take it (blocked, the
 // process's own or its group's).
@@ -382,15 +356,14 @@ TEST(KeyboardProtocolGame, AStopDuringAPauseTheFinalWaitOrItsOwnUndoResumesTheGa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ShellFolder folder;
-    ASSERT_FALSE(folder.path().empty());
+    const support::TempDir folder;
     ScriptedTerminal kitty(Answers::kitty);
     kitty.delayAnswers(Ms(100));
     kitty.startUnderShell(c.wrapped, folder.path());
     ASSERT_TRUE(kitty.runUntil([&] { return kitty.events().size() >= 3; }));
     c.into(kitty);
     if (HasFatalFailure()) return;
-    const std::string job = folder.text("job");
+    const std::string job = support::readFile(folder.file("job"));
     ASSERT_FALSE(job.empty());
     const size_t before = kitty.output().size();
     if (c.behind == 0) {
@@ -420,46 +393,18 @@ TEST(KeyboardProtocolGame, AStopDuringAPauseTheFinalWaitOrItsOwnUndoResumesTheGa
     EXPECT_EQ(kitty.waitForExit(), 0);
     EXPECT_EQ(kitty.queuedForTheShell(), "q");
     EXPECT_FALSE(kitty.pushed());
-    EXPECT_EQ(folder.text("shell-read"), "") << "the shell read something";
-    const size_t stops = lineCount(folder.text("stops"));
+    EXPECT_EQ(support::readFile(folder.file("shell-read")), "") << "the shell read something";
+    const size_t stops = lineCount(support::readFile(folder.file("stops")));
     EXPECT_GE(stops, c.fewestStops);
     EXPECT_LE(stops, c.mostStops);
-  }
-}
-
-// A terminal that answers the device attributes twice: the second answer of
-// the start's query comes among the keys and the second of the fence's into
-// the final wait. Both are dropped; the wait ends at its key, which stays
-// queued, and nothing else is left for the shell.
-TEST(KeyboardProtocolGame, AnswersThatComeTwiceReachNeitherTheLineNorTheShell) {
-  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
-  const struct {
-    Answers answers;
-    Events events;
-  } cases[] = {{Answers::kitty, {"?u", "c", "push", "pop", "c"}}, {Answers::xterm, {"?u", "c"}}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.answers == Answers::kitty ? "kitty" : "xterm");
-    ScriptedTerminal t(c.answers);
-    t.answerAttributesTwice();
-    ASSERT_TRUE(startGame(t, c.answers));
-    typeText(t, "0\r");
-    ASSERT_TRUE(seen(t, "Вы сдаётесь"));
-    ASSERT_TRUE(t.runUntilEvents(c.events.size()));
-    t.runFor(Ms(400));  // past both answers to the fence
-    EXPECT_TRUE(t.running()) << "the second answer ended the final wait";
-    t.type("q");
-    EXPECT_EQ(t.waitForExit(), 0);
-    EXPECT_EQ(t.events(), c.events);
-    EXPECT_EQ(t.queuedForTheShell(), "q");
   }
 }
 
 // Nothing is asked where line input does not read the terminal, nor where
 // the terminal's entry asks for its attributes another way (vt100: Esc Z).
 TEST(KeyboardProtocolGame, NoQueryWithoutLineInputFromTheTerminalOrForAVt100) {
-  char dir[] = "/tmp/bc-protocol-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string moves = std::string(dir) + "/moves.txt";
+  const support::TempDir dir;
+  const std::string moves = dir.file("moves.txt");
   std::ofstream(moves) << "0\n";
   const struct {
     const char* name;
@@ -483,8 +428,6 @@ TEST(KeyboardProtocolGame, NoQueryWithoutLineInputFromTheTerminalOrForAVt100) {
     EXPECT_EQ(kitty.events(), Events{});
     EXPECT_EQ(kitty.queuedForTheShell(), "q");
   }
-  std::remove(moves.c_str());
-  ::rmdir(dir);
 }
 
 }  // namespace

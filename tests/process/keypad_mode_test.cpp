@@ -56,10 +56,6 @@ Switches switchesIn(std::string_view bytes, const Entry& entry) {
   return found;
 }
 
-bool seen(ScriptedTerminal& t, const std::string& text, size_t from = 0) {
-  return t.runUntil([&] { return t.output().find(text, from) != std::string::npos; });
-}
-
 TEST(KeypadModeGame, OnWithTheFirstFrameOffAtAStopBeforeTheFinalWaitAndAtTheEnd) {
   for (const Entry& entry : kEntries) {
     SCOPED_TRACE(entry.term);

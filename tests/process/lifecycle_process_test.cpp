@@ -9,16 +9,12 @@
 #include <string>
 
 #include "support/process_runner.h"
+#include "support/temp_dir.h"
 #include "values/cp866.h"
 
 namespace {
 
 using namespace values::literals;
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
   struct Case {
@@ -40,22 +36,19 @@ TEST(LifecycleProcess, InputTheGameDidNotUseIsLeftForTheNextReader) {
        "*Break*", 0, "after the break\n"},
       {"after a fatal error", "1E400\nnext\n", "\r\n", 255, "next\n"},
   };
-  char dir[] = "/tmp/bc-giveback-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/moves.txt";
+  const support::TempDir dir;
+  const std::string file = dir.file("moves.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(file, std::ios::binary) << c.input;
     const support::ProcessResult run =
         support::runShell("(\"$BC_BINARY\"; echo \" status=$?\"; cat) <" + file);
     EXPECT_TRUE(
-        endsWith(run.output, c.gameEnd + " status=" + std::to_string(c.gameStatus) + "\n" + c.rest))
+        run.output.ends_with(c.gameEnd + " status=" + std::to_string(c.gameStatus) + "\n" + c.rest))
         << testing::PrintToString(
                run.output.substr(run.output.size() > 200 ? run.output.size() - 200 : 0));
     EXPECT_EQ(run.exitStatus, 0);
   }
-  ::unlink(file.c_str());
-  ::rmdir(dir);
 }
 
 // With no terminal (as in CI, where TERM=dumb is common) a terminal type
@@ -64,7 +57,7 @@ TEST(LifecycleProcess, DumbTerminalTypeWithoutATerminalChangesNothing) {
   const support::ProcessResult result =
       support::runShell("printf '0\\r\\n' | TERM=dumb \"$BC_BINARY\" 2>&1; echo status=$?");
   EXPECT_NE(result.output.find("Вы сдаётесь\r\n"_cp866.str()), std::string::npos) << result.output;
-  EXPECT_TRUE(endsWith(result.output, "status=0\n")) << result.output;
+  EXPECT_TRUE(result.output.ends_with("status=0\n")) << result.output;
 }
 
 }  // namespace

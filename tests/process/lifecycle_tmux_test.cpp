@@ -23,22 +23,13 @@
 namespace {
 
 using std::chrono::milliseconds;
+using support::hasRowEndingWith;
 using support::PaneRows;
 
 using support::kHold;
 
 // Longer than the hold's pause, in which typed keys are dropped.
 constexpr milliseconds kPastThePause{400};
-
-// Whether a row ends with the text: the shell may go on right after the
-// game's last characters, on the same row.
-bool hasRowEndingWith(const PaneRows& rows, const std::string& text) {
-  for (const std::string& row : rows) {
-    if (row.size() >= text.size() && row.compare(row.size() - text.size(), text.size(), text) == 0)
-      return true;
-  }
-  return false;
-}
 
 class LifecycleTmux : public testing::Test {
  protected:

@@ -24,15 +24,8 @@
 
 namespace {
 
+using support::hasRowEndingWith;
 using support::PaneRows;
-
-bool hasRowEndingWith(const PaneRows& rows, const std::string& text) {
-  for (const std::string& row : rows) {
-    if (row.size() >= text.size() && row.compare(row.size() - text.size(), text.size(), text) == 0)
-      return true;
-  }
-  return false;
-}
 
 class SignalWalkTmux : public testing::Test {
  protected:

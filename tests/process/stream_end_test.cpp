@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/game_texts.h"
 #include "support/process_runner.h"
 #include "values/cp866.h"
 
@@ -14,19 +15,11 @@ namespace {
 using namespace values::literals;
 
 std::string opening() {
-  return std::string(
-      "***************************** Быки и коровы *********************************\r\n"
-      "\r\n"
-      "Отгадайте строку из 4 символов: 0, 1, 2, 3, 4, 5, 6, 7, 8, 9\r\n"_cp866.view());
+  return support::streamOpening();
 }
 
 std::string gameStatus(const std::string& commandAndRedirections) {
   return "{ " + commandAndRedirections + "; echo game=$? >&2; }";
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 size_t count(const std::string& text, const std::string& piece) {
@@ -103,7 +96,7 @@ TEST(StreamEnd, NonBlockingPipesAreWaitedFor) {
     SCOPED_TRACE(c.name);
     const support::ProcessResult result = support::runShell(c.command);
     EXPECT_EQ(result.output.rfind(opening(), 0), 0u);
-    EXPECT_TRUE(endsWith(result.output, gaveUp))
+    EXPECT_TRUE(result.output.ends_with(gaveUp))
         << testing::PrintToString(result.output.substr(result.output.size() - 100));
     EXPECT_EQ(count(result.output, refused), c.refusals);
     EXPECT_EQ(result.errorOutput, "game=0\n");

@@ -36,11 +36,6 @@ GameRun play(const std::string& input, values::TimeOfDay time = {}) {
   return {machine.output.bytes, status};
 }
 
-bool endsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string repeat(const std::string& line, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += line;
@@ -69,7 +64,7 @@ TEST(WholeGame, CountWordAgreesWithTheNumberOfGuesses) {
   for (const Case& c : cases) {
     // Refused and empty lines between the guesses do not count.
     const GameRun run = play(repeat("1234\r\n\r\n999\r\n", c.guesses - 1) + "7641\r\n");
-    EXPECT_TRUE(endsWith(run.output, c.line)) << c.guesses << " guesses";
+    EXPECT_TRUE(run.output.ends_with(c.line)) << c.guesses << " guesses";
     EXPECT_EQ(run.status, 0);
   }
 }
@@ -95,7 +90,7 @@ TEST(WholeGame, ScoresAgainstTheSecret7641) {
         "? " + std::string(c.guess) + "\r\n" + std::string(c.score) + "\r\n";
     EXPECT_NE(run.output.find(expected), std::string::npos)
         << c.guess << ": " << values::cp866ToUtf8(run.output);
-    EXPECT_TRUE(endsWith(run.output, "Вы сдаётесь\r\n"_cp866.view()));
+    EXPECT_TRUE(run.output.ends_with("Вы сдаётесь\r\n"_cp866.view()));
   }
 }
 
@@ -118,7 +113,7 @@ TEST(WholeGame, GivingUp) {
   const std::string gaveUp = "Вы сдаётесь\r\n"_cp866.str();
   for (const char* line : {"0", " 0 ", "\"0\""}) {
     const GameRun run = play(std::string(line) + "\r\n");
-    EXPECT_TRUE(endsWith(run.output, "? " + std::string(line) + "\r\n" + gaveUp)) << line;
+    EXPECT_TRUE(run.output.ends_with("? " + std::string(line) + "\r\n" + gaveUp)) << line;
     EXPECT_EQ(run.output.find("Вы угадали"_cp866.view()), std::string::npos);
     EXPECT_EQ(run.status, 0);
   }
@@ -167,7 +162,7 @@ TEST(WholeGame, ControlBytesKeepTheirKeyMeanings) {
   };
   for (const Case& c : cases) {
     const GameRun run = play(c.input);
-    EXPECT_TRUE(endsWith(run.output, won))
+    EXPECT_TRUE(run.output.ends_with(won))
         << testing::PrintToString(c.input) << " gave " << testing::PrintToString(run.output);
     EXPECT_EQ(run.output.find('\a') != std::string::npos, c.beeps);
   }
@@ -209,7 +204,7 @@ TEST(WholeGame, ShortDrawRestartsAndKeepsTheLowBits) {
   const GameRun run = play(secret + "\r\n", time);
   const std::string banner = support::cp866(support::kBanner);
   EXPECT_NE(run.output.find(banner), run.output.rfind(banner)) << "the opening shows twice";
-  EXPECT_TRUE(endsWith(run.output, "Вы угадали за 1 ход\r\n"_cp866.view()));
+  EXPECT_TRUE(run.output.ends_with("Вы угадали за 1 ход\r\n"_cp866.view()));
 }
 
 }  // namespace
@@ -274,7 +269,9 @@ TEST(WholeGame, BytesTakenInRunsOrOneByOneGiveTheSameGame) {
       const Outcome bytes = playWith(input, true, outputIsStream);
       ASSERT_EQ(runs.output, bytes.output) << testing::PrintToString(input);
       ASSERT_EQ(runs.screen, bytes.screen) << testing::PrintToString(input);
-      ASSERT_EQ(runs.frames, bytes.frames) << testing::PrintToString(input);
+      // A frame comes before a read of the system only, which may wait:
+      // bytes taken one by one are each such a read, bytes in runs are not.
+      ASSERT_LE(runs.frames, bytes.frames) << testing::PrintToString(input);
       ASSERT_EQ(runs.status, bytes.status) << testing::PrintToString(input);
     }
   }

@@ -41,13 +41,6 @@ console::KeyEvent ScriptedKeys::readKey() {
   return key;
 }
 
-std::vector<console::KeyEvent> ScriptedKeys::takeTyped() {
-  std::vector<console::KeyEvent> typed(keys.begin(), keys.end());
-  reads += static_cast<int>(keys.size());
-  keys.clear();
-  return typed;
-}
-
 void ScriptedKeys::discardTypeahead() {
   keys.clear();
   ++discards;

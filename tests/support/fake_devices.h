@@ -79,8 +79,6 @@ struct ScriptedKeys : console::KeySource {
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override {
     waits.push_back(limit);
   }
-  // Takes `keys`, the keys typed so far; `later` stays.
-  std::vector<console::KeyEvent> takeTyped() override;
 };
 
 // The printer: every byte written, or a refusal of every write when failing,

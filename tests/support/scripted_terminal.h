@@ -152,4 +152,10 @@ class ScriptedTerminal {
 // The status "ended" (see startJob) gives for `pid`; -1 when none.
 int endedStatus(const std::string& dir, pid_t pid);
 
+// Runs `t` until its output holds `text` at or after `from`; false at the
+// time limit.
+inline bool seen(ScriptedTerminal& t, const std::string& text, size_t from = 0) {
+  return t.runUntil([&] { return t.output().find(text, from) != std::string::npos; });
+}
+
 }  // namespace support

@@ -224,4 +224,11 @@ std::string fileText(const std::string& path) {
   return text.str();
 }
 
+bool hasRowEndingWith(const PaneRows& rows, const std::string& text) {
+  for (const std::string& row : rows) {
+    if (row.ends_with(text)) return true;
+  }
+  return false;
+}
+
 }  // namespace support

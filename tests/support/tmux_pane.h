@@ -73,4 +73,8 @@ bool processStopped(pid_t pid);
 // The whole content of a file; empty when it cannot be read.
 std::string fileText(const std::string& path);
 
+// Whether a row ends with the text: the shell may go on right after the
+// game's last characters, on the same row.
+bool hasRowEndingWith(const PaneRows& rows, const std::string& text);
+
 }  // namespace support

@@ -140,10 +140,14 @@ void WatchedKeys::waitForKey(std::int32_t seconds) {
 }
 
 bool WatchedKeys::keepTyped() {
-  for (const KeyEvent& key : source_.takeTyped()) {
-    if (keyWatcher(state_, key) == KeyFate::passedOn) passed_.push_back(key);
-  }
+  while (source_.keyWaiting()) takeOne();
   return std::any_of(passed_.begin(), passed_.end(), breaksInput);
+}
+
+void WatchedKeys::flushOutput(ByteOutput& output) {
+  while (output.flushUnlessKeys() == ByteOutput::Flushed::forKeys) {
+    if (keepTyped()) return output.dropForGood();
+  }
 }
 
 void WatchedKeys::takeOne() {

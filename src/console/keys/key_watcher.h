@@ -66,10 +66,14 @@ class WatchedKeys {
   bool keyWaiting();
   void discardTypeahead();
 
-  // Takes the keys typed so far from the source without waiting, through
-  // the watcher, and keeps those passed on for the readers, in order;
-  // whether a break (Ctrl-C, Ctrl-Break) is among them.
+  // Takes the keys typed so far from the source, through the watcher, and
+  // keeps those passed on for the readers, in order; whether a break
+  // (Ctrl-C, Ctrl-Break) is among them.
   bool keepTyped();
+  // Flushes `output`; keys typed while it waits for room (a full pipe
+  // nobody reads) are kept for the readers, so that the player is never
+  // stuck, and a break among them drops the output for good.
+  void flushOutput(ByteOutput& output);
 
   // Carries out the recorded requests: switches the printer copy and the
   // pause; while a pause is in force, holds here until a key ends it.

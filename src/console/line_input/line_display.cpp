@@ -33,6 +33,10 @@ void LineDisplay::showCursorForWait(CursorShape shape) {
   console_.showCursor(true, shape);
 }
 
+void LineDisplay::present() {
+  console_.present();
+}
+
 // The console position after `count` bytes of the line have been written.
 Position LineDisplay::spotAfter(std::size_t count) const {
   if (count == 0) return origin_;

@@ -36,6 +36,8 @@ class LineDisplay {
   void writeToEnd(std::string_view line, std::size_t cursor);
   // Shows the cursor at the console position, before a read that may wait.
   void showCursorForWait(CursorShape shape);
+  // Brings the terminal in line with the screen, before a read that may wait.
+  void present();
 
  private:
   Position spotAfter(std::size_t count) const;

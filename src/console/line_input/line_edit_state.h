@@ -18,7 +18,6 @@ struct LineEditState {
   std::string line;         // the typed line, 0 to 255 code page 866 bytes, never a zero byte
   std::size_t cursor = 0;   // 0 to line.size(): the cursor stands before line[cursor]
   bool insertMode = false;  // insert before the cursor; off means overwrite from the cursor on
-  std::string group;        // typed-ahead characters read but not yet put, at most 16
 };
 
 // Puts a group at the cursor, inserting or overwriting as the mode says, and

@@ -8,8 +8,10 @@
 //
 // The editor is built for one input road, a type chosen once with the
 // console input: the keyboard (KeyboardInput) or redirected input
-// (StreamInput, or SilentStreamInput when output is redirected as well and
-// nothing is drawn). The road's Display draws the line.
+// (StreamInput, or SilentStreamInput when output is redirected as well).
+// The road's Display draws the line; the silent one draws nothing. Every
+// road hands on the same pieces (input_piece.h), so the editor never asks
+// which one it serves.
 
 #include <optional>
 #include <string_view>
@@ -31,18 +33,10 @@ class LineEditor {
   LineEditor(Console& console, Input& input, CallSite site);
 
   values::Text run();
-  // The editing state, as it stands between keys; a waiting line finished
-  // whole, with nothing drawn, is never put into it.
+  // The editing state, as it stands between keys.
   const LineEditState& state() const { return state_; }
 
  private:
-  void waitForKey();
-  bool takeWaitingLine();
-  bool takesLineWhole() const;
-  std::optional<std::string_view> wholeLineWaiting();
-  values::Text finishWholeLine(std::string_view line);
-  bool takeWaitingCharacters();
-  void putTypedAhead();
   void putCharacters(std::string_view group);
   bool handle(const KeyEvent& key);
   values::Text finish();

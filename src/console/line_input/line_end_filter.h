@@ -16,29 +16,27 @@ class LineEndFilter : public ByteInput {
  public:
   explicit LineEndFilter(ByteInput& source) : source_(source) {}
   std::optional<Byte> readByte() override;
-  // The source's waiting bytes up to the first line end, which readByte()
-  // alone hands on; nothing while a line feed may still follow a carriage
-  // return.
-  std::string_view bytesWaiting() override;
+  // Takes `count` waiting bytes that hold no line end.
+  void skip(std::size_t count) override;
+  // Whether the source has no bytes waiting: the next read asks the system.
+  bool sourceDry() { return waiting().empty(); }
   // The source's waiting bytes as they are, line ends and all, once a line
   // feed that ends the last line end has been dropped; nothing while that is
   // not known.
   std::string_view waitingBytes();
-  // Takes `count` waiting bytes that hold no line end and the line end that
-  // follows them, as that many readByte() calls and one more would.
-  void takeWaitingLine(std::size_t count);
-  void skip(std::size_t count) override;
+  // Takes `count` waiting bytes that hold no line end and the byte after
+  // them, which is waiting too, as that many readByte() calls and one more
+  // would; gives that last byte as readByte() does.
+  Byte takeWaiting(std::size_t count);
 
  private:
   std::string_view waiting();
-  std::size_t lineEnd();
   void forgetFront();
   void dropWaitingLineFeed();
 
   ByteInput& source_;
   std::string_view waiting_;          // the source's waiting bytes, while waitingKnown_
   bool waitingKnown_ = false;         // the source has read nothing more since they were asked for
-  std::size_t searched_ = 0;          // waiting bytes at the front known to hold no line end
   bool afterCarriageReturn_ = false;  // the last byte taken from the source was 13
 };
 

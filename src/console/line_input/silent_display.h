@@ -21,6 +21,7 @@ class SilentDisplay {
   }
   void writeToEnd(std::string_view line, std::size_t cursor) { show(line, cursor); }
   void showCursorForWait(CursorShape shape) { static_cast<void>(shape); }
+  void present() {}
 };
 
 }  // namespace console

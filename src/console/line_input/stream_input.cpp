@@ -19,10 +19,6 @@ class EndedInput : public ByteInput {
   std::optional<Byte> readByte() override { return std::nullopt; }
 };
 
-bool isLineEnd(char c) {
-  return c == '\r' || c == '\n';
-}
-
 bool typesItsCharacter(char c) {
   return typesCharacter(static_cast<Byte>(c));
 }
@@ -41,25 +37,51 @@ std::size_t firstControlCode(const char* eight) {
   return static_cast<std::size_t>(std::countr_zero(control)) / 8;
 }
 
-}  // namespace
-
-std::string_view StreamInput::charactersWaiting(std::size_t room) {
-  const std::string_view waiting = filter_.bytesWaiting();
+// The characters at the front of `waiting`, as far as each types its
+// character, up to `room`: the first below 32 (every line end among them)
+// is found eight bytes at a time, and looked at on its own.
+std::string_view charactersIn(std::string_view waiting, std::size_t room) {
   const std::size_t most = std::min(room, waiting.size());
-  std::size_t count = 0;
+  std::size_t count = waiting.size() >= 8 ? std::min(firstControlCode(waiting.data()), most) : 0;
   while (count < most && typesItsCharacter(waiting[count])) ++count;
   return waiting.substr(0, count);
 }
 
-std::optional<std::string_view> StreamInput::shortLineWaiting() {
+}  // namespace
+
+// A run that the waiting bytes hold whole is handed on where it lies, taken
+// with the byte after it in one step: its bytes stay put until the next
+// read, which comes after the editor has put them.
+InputPiece StreamInput::next(bool mayWait) {
+  if (!mayWait && filter_.sourceDry()) return InputPiece::beforeWait();
   const std::string_view waiting = filter_.waitingBytes();
-  const std::size_t most = std::min(waiting.size(), kMaxGroupLength);
-  // The bytes from 32 up type their characters; the first below 32 is
-  // found eight bytes at a time, and looked at on its own.
-  std::size_t end = waiting.size() >= 8 ? firstControlCode(waiting.data()) : 0;
-  while (end < most && typesItsCharacter(waiting[end])) ++end;
-  if (end == 0 || end == most || !isLineEnd(waiting[end])) return std::nullopt;
-  return waiting.substr(0, end);
+  const std::string_view run = charactersIn(waiting, kMaxGroupLength);
+  if (run.size() == kMaxGroupLength) {
+    filter_.skip(run.size());
+    return InputPiece::of(run);
+  }
+  if (run.size() < waiting.size()) {
+    return InputPiece::withKey(run, characterKey(filter_.takeWaiting(run.size())));
+  }
+  filter_.skip(run.size());
+  return readOn(run);
+}
+
+// A run that goes on past the bytes waiting is kept apart, since a read of
+// the system takes their place.
+InputPiece StreamInput::readOn(std::string_view taken) {
+  run_.assign(taken);
+  for (;;) {
+    const std::optional<Byte> b = filter_.readByte();
+    if (!b) return InputPiece::atEnd(run_);
+    if (!typesCharacter(*b)) return InputPiece::withKey(run_, characterKey(*b));
+    run_.push_back(static_cast<char>(*b));
+    const std::string_view more =
+        charactersIn(filter_.waitingBytes(), kMaxGroupLength - run_.size());
+    run_.append(more);
+    filter_.skip(more.size());
+    if (run_.size() == kMaxGroupLength) return InputPiece::of(run_);
+  }
 }
 
 ByteInput& StreamInput::endedInput() {

@@ -1,15 +1,16 @@
 #pragma once
 // Line input from redirected standard input: its bytes through the line-end
-// filter, each byte read as the key with that code. The bytes already read
-// from the system are offered as runs (the bytes waiting, a whole line
-// waiting), so that the editor takes a line in a few steps. The stream
-// flushes standard output itself, before each read of the system that may
-// wait.
+// filter, each byte read as the key with that code. The characters already
+// read from the system are handed on as a run in place, so that a short
+// line is one step. The stream flushes standard output itself, before each
+// read of the system that may wait.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/devices.h"
+#include "console/line_input/input_piece.h"
 #include "console/line_input/line_display.h"
 #include "console/line_input/line_end_filter.h"
 #include "console/line_input/silent_display.h"
@@ -24,42 +25,20 @@ class StreamInput {
   // `source` is null where redirected input has no device: it has ended.
   explicit StreamInput(ByteInput* source) : filter_(source != nullptr ? *source : endedInput()) {}
 
-  // The stream cannot tell whether a read would wait: its bytes count as
-  // waiting, so that they are taken in groups, and each group is taken as
-  // one read that may wait.
-  bool keyWaiting() { return true; }
-  bool readMayWait(bool groupEmpty) { return groupEmpty; }
-  void beforeWait() {}
-  // The next byte as its key; nothing at the end of the input or on a read
-  // error.
-  std::optional<KeyEvent> readKey() {
-    const std::optional<Byte> b = filter_.readByte();
-    if (!b) return std::nullopt;
-    return characterKey(*b);
-  }
-
-  // The bytes already read and waiting, up to the next line end or `room`,
-  // as far as each types its character; skip() takes them.
-  std::string_view charactersWaiting(std::size_t room);
-  void skip(std::size_t count) { filter_.skip(count); }
-  // A line already read up to a line end that is read too, when it is not
-  // empty, shorter than `kMaxGroupLength` and each byte types its character.
-  // Its bytes are looked at once: no byte that types a character is a line
-  // end, so the first that does not is the line's end or spoils it.
-  std::optional<std::string_view> shortLineWaiting();
-  // Takes the line shortLineWaiting() gave, of `count` bytes, and gives its
-  // line end as the key readKey() would give for it.
-  KeyEvent takeWaitingLine(std::size_t count) {
-    filter_.takeWaitingLine(count);
-    return characterKey(kLineEnd);
-  }
+  // The next piece: 16 characters, or fewer before a byte that types no
+  // character (a line end is Enter), which comes as its key, or before the
+  // end of the input. The stream cannot tell whether a read would wait, so
+  // a group always runs to 16. Unless `mayWait`, it first says when the
+  // bytes read from the system are used up, since the next read may wait.
+  InputPiece next(bool mayWait);
 
  private:
-  static constexpr Byte kLineEnd = 13;
   // An input without bytes, at its end from the start.
   static ByteInput& endedInput();
+  InputPiece readOn(std::string_view taken);
 
   LineEndFilter filter_;
+  std::string run_;  // the run, where it spans reads of the system
 };
 
 // Redirected input while output is redirected too: the same stream, and the

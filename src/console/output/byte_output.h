@@ -11,16 +11,6 @@
 
 namespace console {
 
-// What standard output asks while a write waits for room (a full pipe nobody
-// reads) and keys are typed on the console keyboard meanwhile.
-class KeysMeanwhile {
- public:
-  virtual ~KeysMeanwhile() = default;
-  // Takes the keys typed so far, keeping them for their readers; true when
-  // the write is to be given up for them.
-  virtual bool takeKeys() = 0;
-};
-
 // Standard output as a byte stream. Writes are buffered until flush(); a
 // failed write is ignored and output goes on.
 //
@@ -40,10 +30,17 @@ class ByteOutput {
     copyInPlace(next, bytes.data(), bytes.size());
   }
   virtual void flush() = 0;
-  // Asks `keys` whenever keys are typed while a write waits for room; when
-  // it answers true the write is given up, and the output still waiting and
-  // every later byte are dropped. Null: keys are left alone.
-  virtual void askWhileWaiting(KeysMeanwhile* keys) { static_cast<void>(keys); }
+  enum class Flushed { done, forKeys };
+  // flush(), which keys typed on the console keyboard stop while it waits
+  // for room (a full pipe nobody reads): what is not written then stays for
+  // the next flush, and the caller takes the keys.
+  virtual Flushed flushUnlessKeys() {
+    flush();
+    return Flushed::done;
+  }
+  // Drops the output still waiting and every later byte: its reader is not
+  // coming (a break was typed while it waited).
+  virtual void dropForGood() {}
 
  protected:
   // The bytes of a write that found no room in place.

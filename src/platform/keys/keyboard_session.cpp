@@ -56,7 +56,7 @@ void KeyboardSession::readOwed(TtyKeyboard& keys) {
   const Clock::time_point end = Clock::now() + fenceLimit();
   while (protocol_.owesReply()) {
     if (!keys.readableBy(end)) break;
-    if (keys.takeByte() != 1 && errno != EINTR) break;
+    if (keys.readByte() != 1 && errno != EINTR) break;
   }
 }
 
@@ -72,10 +72,10 @@ bool KeyboardSession::dropRepliesBehind(TtyKeyboard& keys) {
   while (!keys.pressedSince(held)) {
     const bool more =
         keys.midSequence() ? keys.readableBy(end) : keys.queuedBy(kShortestReply, end);
-    if (!more || (keys.takeByte() != 1 && errno != EINTR)) break;
+    if (!more || (keys.readByte() != 1 && errno != EINTR)) break;
   }
   // A sequence cut short is keys once its time is up.
-  if (keys.midSequence()) keys.takeNext(std::nullopt);
+  if (keys.midSequence()) keys.readStepBy(std::nullopt);
   return keys.pressedSince(held);
 }
 
@@ -86,7 +86,7 @@ bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline en
   const size_t before = keys.keysHeld();
   while (protocol_.owesReply()) {
     if (end && Clock::now() >= *end) return false;
-    keys.takeNext(end);
+    keys.readStepBy(end);
     if (keys.pressedSince(before)) return false;
   }
   return true;

@@ -7,22 +7,24 @@
 
 namespace platform {
 
-QueueWatch::Seen QueueWatch::waitForNewKey(Waiter::Deadline end) {
-  int baseline = queuedBytes();
+QueueWatch::Seen QueueWatch::next(Waiter::Deadline end) {
   while (true) {
     if (end && Waiter::Clock::now() >= *end) return Seen::limit;
-    if (baseline == 0) {
+    if (baseline_ == 0) {
       const Waiter::Woken woken = waiter_.wait(fd_, POLLIN, end);
       if (woken == Waiter::Woken::hungUp) return Seen::hungUp;
       if (woken == Waiter::Woken::ready) return Seen::newKey;
+      if (woken == Waiter::Woken::signalled) return Seen::signalled;
       continue;
     }
     // Bytes are queued already, so the terminal reads as ready all along:
     // wait for the next arrival, then count them again.
-    waiter_.waitForArrival(fd_, end, [&] { return queuedBytes() != baseline; });
+    const bool signalled = waiter_.waitForArrival(
+        fd_, end, [&] { return queuedBytes() != baseline_; }, true);
     const int now = queuedBytes();
-    if (now > baseline) return Seen::newKey;
-    baseline = std::min(baseline, now);
+    if (now > baseline_) return Seen::newKey;
+    baseline_ = std::min(baseline_, now);
+    if (signalled) return Seen::signalled;
   }
 }
 

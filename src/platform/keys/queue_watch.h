@@ -9,19 +9,23 @@ namespace platform {
 
 class QueueWatch {
  public:
-  // Watches the terminal open at `fd`, sleeping in `waiter`.
-  QueueWatch(int fd, Waiter& waiter) : fd_(fd), waiter_(waiter) {}
+  // Watches the terminal open at `fd`, sleeping in `waiter`, from now on:
+  // the bytes queued now are the baseline.
+  QueueWatch(int fd, Waiter& waiter) : fd_(fd), waiter_(waiter), baseline_(queuedBytes()) {}
 
-  enum class Seen { newKey, limit, hungUp };
-  // Returns when bytes arrive on an empty queue or the queue grows, or at
-  // `end`; or when the terminal hangs up.
-  Seen waitForNewKey(Waiter::Deadline end);
+  enum class Seen { newKey, limit, hungUp, signalled };
+  // Returns when bytes arrive on an empty queue or the queue grows past the
+  // baseline, or at `end`; or when the terminal hangs up, or when signals
+  // arrive (the caller acts on them, and the watch goes on from where it was
+  // at the next call).
+  Seen next(Waiter::Deadline end);
 
  private:
   int queuedBytes() const;
 
   int fd_;
   Waiter& waiter_;
+  int baseline_;
 };
 
 }  // namespace platform

@@ -27,14 +27,33 @@ TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& code
 }
 
 console::KeyEvent TtyKeyboard::readKey() {
-  while (keys_.empty()) takeNext(std::nullopt);
+  for (;;) {
+    if (const std::optional<console::KeyEvent> key = heldKey()) return *key;
+    if (!readStep()) return console::KeyEvent{};
+  }
+}
+
+std::optional<console::KeyEvent> TtyKeyboard::heldKey() {
+  if (keys_.empty()) return std::nullopt;
   const console::KeyEvent key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
+// The wait ends at a sequence's deadline, and while the frame is held for a
+// resize's report at the report's limit, so that the next tick repaints.
+bool TtyKeyboard::readStep() {
+  Waiter::Deadline until;
+  const auto sooner = [&](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
+  if (decoder_.pending()) sooner(decoder_.deadline());
+  if (report_ != nullptr && report_->holds(Clock::now())) sooner(report_->deadline());
+  return finishWait(waiter_.wait(fd_, POLLIN, until));
+}
+
 bool TtyKeyboard::keyWaiting() {
-  return !keys_.empty() || queuedBytes() > 0;
+  if (!keys_.empty()) return true;
+  knownQueued_ = queuedBytes();
+  return knownQueued_ > 0;
 }
 
 void TtyKeyboard::discardTypeahead() {
@@ -47,57 +66,34 @@ void TtyKeyboard::discardTypeahead() {
   }
   keys_.clear();
   decoder_.reset();
+  knownQueued_ = 0;
 }
 
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
   const KeySignalsOff everyKeyEndsTheWait(fd_);
-  leaveKeypadMode(true);
-  // A key that came right behind the fence's reply was read with it: it
-  // ends the wait, since it cannot be left queued.
-  if (leaveProtocol(true)) return;
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
-  if (session_.owesReply() && !session_.waitPastLateReplies(*this, end)) return;
-  if (QueueWatch(fd_, waiter_).waitForNewKey(end) == QueueWatch::Seen::hungUp) hangUp();
+  if (!leaveForFinalWait(end)) return;
+  // Signals end it too: they are for the caller that acts on them.
+  if (QueueWatch(fd_, waiter_).next(end) == QueueWatch::Seen::hungUp) hangUp();
 }
 
-std::vector<console::KeyEvent> TtyKeyboard::takeTyped() {
-  decoded_.clear();
-  const int queued = queuedBytes();
-  if (queued > 0) {
-    std::vector<unsigned char> bytes(static_cast<size_t>(queued));
-    const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
-    if (n < 0) stopIfInBackground();
-    for (ssize_t i = 0; i < n; ++i) {
-      decoder_.expectPositionReport(positionReportOwed());
-      decoder_.feed(bytes[static_cast<size_t>(i)], Clock::now(), decoded_);
-      handReplies();
-    }
-  } else if (readableWithoutBytes()) {
-    hangUp();
-  }
-  if (decoder_.pending() && Clock::now() >= decoder_.deadline()) {
-    decoder_.expire(Clock::now(), decoded_);
-  }
-  std::vector<console::KeyEvent> typed(keys_.begin(), keys_.end());
-  keys_.clear();
-  typed.insert(typed.end(), decoded_.begin(), decoded_.end());
-  return typed;
-}
-
-// A terminal that reads as ready with nothing queued has hung up.
-bool TtyKeyboard::readableWithoutBytes() const {
-  pollfd fds{fd_, POLLIN, 0};
-  return ::poll(&fds, 1, 0) > 0 && (fds.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+// A key that came right behind the fence's reply was read with it: it ends
+// the wait, since it cannot be left queued.
+bool TtyKeyboard::leaveForFinalWait(Waiter::Deadline end) {
+  leaveKeypadMode(true);
+  if (leaveProtocol(true)) return false;
+  return !session_.owesReply() || session_.waitPastLateReplies(*this, end);
 }
 
 bool TtyKeyboard::readableBy(Waiter::Clock::time_point end) {
-  return waiter_.wait(fd_, POLLIN, end) == Waiter::Woken::ready;
+  return waiter_.waitLeavingSignals(fd_, POLLIN, end) == Waiter::Woken::ready;
 }
 
 bool TtyKeyboard::queuedBy(int count, Waiter::Clock::time_point end) {
   while (queuedBytes() < count) {
     if (Clock::now() >= end) return false;
-    waiter_.waitForArrival(fd_, end, [&] { return queuedBytes() >= count; });
+    waiter_.waitForArrival(
+        fd_, end, [&] { return queuedBytes() >= count; }, false);
   }
   return true;
 }
@@ -117,17 +113,17 @@ void TtyKeyboard::leaveProtocolForStop(bool foreground) {
 
 void TtyKeyboard::dropQueued() {
   for (int queued = queuedBytes(); queued > 0; --queued) {
-    if (takeByte() != 1) return;
+    if (readByte() != 1) return;
   }
 }
 
 // Waits for one byte, or for the deadline, and decodes.
-void TtyKeyboard::takeNext(Waiter::Deadline end) {
+void TtyKeyboard::readStepBy(Waiter::Deadline end) {
   Waiter::Deadline until = end;
   const auto sooner = [&](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
   if (decoder_.pending()) sooner(decoder_.deadline());
   if (report_ != nullptr && report_->holds(Clock::now())) sooner(report_->deadline());
-  takeWoken(waiter_.wait(fd_, POLLIN, until));
+  finishWait(waiter_.waitLeavingSignals(fd_, POLLIN, until));
 }
 
 bool TtyKeyboard::pressedSince(std::size_t from) const {
@@ -137,14 +133,15 @@ bool TtyKeyboard::pressedSince(std::size_t from) const {
 
 // A terminal that has hung up also reads as ready; what it had queued is
 // gone with it.
-void TtyKeyboard::takeWoken(Waiter::Woken woken) {
+bool TtyKeyboard::finishWait(Waiter::Woken woken) {
   if (woken == Waiter::Woken::hungUp) hangUp();
   if (woken == Waiter::Woken::ready) readOneByte();
   if (woken == Waiter::Woken::timeout) expireHeld();
+  return woken != Waiter::Woken::signalled;
 }
 
 void TtyKeyboard::readOneByte() {
-  const ssize_t n = takeByte();
+  const ssize_t n = readByte();
   if (n < 0 && stopIfInBackground()) return;
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
 }
@@ -164,10 +161,11 @@ bool TtyKeyboard::stopIfInBackground() const {
 
 // Reads one byte and decodes it, taking the replies it completes; gives what
 // read() gave.
-ssize_t TtyKeyboard::takeByte() {
+ssize_t TtyKeyboard::readByte() {
   unsigned char byte = 0;
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n != 1) return n;
+  if (knownQueued_ > 0) --knownQueued_;
   decoded_.clear();
   decoder_.expectPositionReport(positionReportOwed());
   decoder_.feed(byte, Clock::now(), decoded_);
@@ -203,7 +201,7 @@ void TtyKeyboard::drainPositionReport() {
   const Clock::time_point end = Clock::now() + fenceLimit();
   while (positionReportOwed()) {
     if (!readableBy(end)) return;
-    if (takeByte() != 1 && errno != EINTR) return;
+    if (readByte() != 1 && errno != EINTR) return;
   }
 }
 

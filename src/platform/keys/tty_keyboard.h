@@ -2,8 +2,10 @@
 // The console keyboard over the terminal. It reads the terminal one byte at
 // a time and only as far as the key being asked for, so what is typed ahead
 // stays in the terminal's own input queue: nothing typed after the last Enter
-// is taken from the shell at exit. Every wait sleeps in the waiter, which
-// presents the frame before it blocks.
+// is taken from the shell at exit. Every wait sleeps in the waiter; what the
+// player sees meanwhile is presented by the caller first (the terminal
+// session's tick), so a read is one step the caller can repeat: one wait,
+// one byte.
 //
 // Its session with the terminal (keyboard_session.h) speaks the keyboard
 // protocol and sets the keypad mode; the replies to its queries arrive among
@@ -43,21 +45,33 @@ class TtyKeyboard : public console::KeySource {
   TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
               const Sequences& sequences = {});
 
+  // Waits for the next key and takes it, with no frame presented; a key
+  // with no meaning when signals arrive first (their caller acts on them:
+  // the terminal session reads through readStep()).
   console::KeyEvent readKey() override;
+  // The next decoded key, taken; nothing when none is held.
+  std::optional<console::KeyEvent> heldKey();
+  // One step of reading: waits for one byte (or the decoder's deadline) and
+  // decodes it. False when signals arrived instead, to be acted on.
+  bool readStep();
+  // Whether bytes are known to be queued in the terminal: counted by the
+  // last keyWaiting(), less the bytes read since. No system call.
+  bool bytesKnownQueued() const { return knownQueued_ > 0; }
   // A decoded key is held, or bytes wait in the terminal's queue.
   bool keyWaiting() override;
   // Drops the decoded keys and the terminal's queue.
   void discardTypeahead() override;
   // Watches the terminal's queue without reading it: returns when bytes
-  // arrive on an empty queue or the queue grows, or at the limit. It first
+  // arrive on an empty queue or the queue grows, or at the limit, or when
+  // signals arrive. It first
   // leaves the keypad mode and the keyboard protocol for good, and never
   // begins while a reply is owed: a reply that comes later still is read
   // and dropped, and then the key that ends the wait is read too.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
-  // Reads all that the terminal has queued, and gives it decoded with the
-  // keys held before it. Unlike readKey() this empties the terminal's queue:
-  // for the keys typed while output waits on a reader that never comes.
-  std::vector<console::KeyEvent> takeTyped() override;
+  // The first part of waitForNewKey(): the keypad mode and the protocol
+  // left, the replies still owed waited for until `end`. False when the
+  // wait is over already (a key came among the replies, or the limit).
+  bool leaveForFinalWait(Waiter::Deadline end);
 
   // The session with the terminal; see KeyboardSession.
   void askForProtocol(bool withCursorStyle = false) { session_.ask(withCursorStyle); }
@@ -102,16 +116,17 @@ class TtyKeyboard : public console::KeySource {
   // For the session, which reads through the keyboard while it waits for a
   // reply. Reads one byte and decodes it, handing the replies it completes
   // to the session; gives what read() gave.
-  ssize_t takeByte();
+  ssize_t readByte();
   // Whether the terminal has bytes to read before `end`, waiting in the
   // waiter for them.
   bool readableBy(Waiter::Clock::time_point end);
   // Whether at least `count` bytes are queued before `end`, waiting in the
   // waiter for them to arrive.
   bool queuedBy(int count, Waiter::Clock::time_point end);
-  // Waits for one byte, or for `end` or the decoder's deadline, whichever
-  // comes first, and decodes.
-  void takeNext(Waiter::Deadline end);
+  // readStep() for the fence: waits for one byte, or for `end` or the
+  // decoder's deadline, whichever comes first, and decodes; signals are left
+  // for the next wait that watches them.
+  void readStepBy(Waiter::Deadline end);
   // How many decoded keys are held, and whether a key was pressed (not
   // released) among those after the first `from`.
   std::size_t keysHeld() const { return keys_.size(); }
@@ -127,9 +142,8 @@ class TtyKeyboard : public console::KeySource {
   bool stopIfInBackground() const;
   void expireHeld();
   void dropQueued();
-  void takeWoken(Waiter::Woken woken);
+  bool finishWait(Waiter::Woken woken);
   int queuedBytes() const;
-  bool readableWithoutBytes() const;
   [[noreturn]] static void hangUp();
 
   int fd_;
@@ -139,6 +153,7 @@ class TtyKeyboard : public console::KeySource {
   Waiter& waiter_;
   KeyboardSession session_;
   ResizeReport* report_ = nullptr;
+  int knownQueued_ = 0;  // bytes the last count found queued, less those read since
 };
 
 }  // namespace platform

@@ -9,17 +9,23 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/way_out.h"
+
 namespace platform {
 
 // Each piece goes out only once the descriptor has room for it, so that the
 // wait happens in the waiter. A piece is at most a pipe's atomic size, which
 // a writable pipe takes whole.
-Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
-                 const std::function<bool()>& onKeys) {
-  if (!onKeys && waiter.onlySleeps()) return writeAll(fd, bytes) ? Written::all : Written::refused;
+Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view& bytes, bool keys) {
+  if (!keys && waiter.onlySleeps()) return writeAll(fd, bytes) ? Written::all : Written::refused;
   while (!bytes.empty()) {
-    if (waiter.wait(fd, POLLOUT, std::nullopt, onKeys) == Waiter::Woken::givenUp) {
-      return Written::givenUp;
+    const Waiter::Woken woken = waiter.wait(fd, POLLOUT, std::nullopt, keys);
+    // A keyboard that has hung up ends the program as it does for a read.
+    if (woken == Waiter::Woken::keyboardGone) console::leaveBy(console::WayOutKind::hangUp);
+    if (woken == Waiter::Woken::keys) return Written::forKeys;
+    if (woken == Waiter::Woken::signalled) {
+      if (signals != nullptr) signals->serve();
+      continue;
     }
     const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -29,21 +35,18 @@ Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
   return Written::all;
 }
 
-// A descriptor its opener made non-blocking (a parent that shares it) is
-// waited for here; its flags are the parent's, so they stay as they are.
-bool writeAll(int fd, std::string_view bytes) {
+Written writeTriedFirst(Waiter& waiter, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd fds[1] = {{fd, POLLOUT, 0}};
-      ::poll(fds, 1, -1);
+      waiter.waitLeavingSignals(fd, POLLOUT, std::nullopt);  // a hang-up: the next write says so
       continue;
     }
-    if (n <= 0) return false;
+    if (n <= 0) return Written::refused;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  return Written::all;
 }
 
 FdOutput::~FdOutput() {
@@ -56,7 +59,7 @@ void FdOutput::take(std::string_view bytes) {
   flush();
   if (closed_) return;
   if (bytes.size() >= kBuffer) {
-    writeOut(bytes);
+    writeOut(bytes, false);
   } else {
     write(bytes);
   }
@@ -67,7 +70,8 @@ void FdOutput::take(std::string_view bytes) {
 void FdOutput::flush() {
   if (!closed_) {
     const auto used = static_cast<size_t>(nextInPlace() - buffer_);
-    if (used > 0) writeOut(std::string_view(buffer_, used));
+    std::string_view bytes(buffer_, used);
+    if (used > 0) writeOut(bytes, false);
   }
   if (closed_) {
     lendRoom(nullptr, nullptr);
@@ -76,21 +80,43 @@ void FdOutput::flush() {
   }
 }
 
-// A write given up for the keyboard drops the rest for good: the reader is
-// not coming, and neither the flush at exit nor a signal may wait for it.
+// What keys stopped is moved to the front of the buffer, for the next flush.
+console::ByteOutput::Flushed FdOutput::flushUnlessKeys() {
+  if (keyboardFd_ < 0 || closed_) {
+    flush();
+    return Flushed::done;
+  }
+  const auto used = static_cast<size_t>(nextInPlace() - buffer_);
+  std::string_view bytes(buffer_, used);
+  if (used > 0 && writeOut(bytes, true) == Written::forKeys) {
+    std::memmove(buffer_, bytes.data(), bytes.size());
+    lendRoom(buffer_ + bytes.size(), buffer_ + kBuffer);
+    return Flushed::forKeys;
+  }
+  if (closed_) {
+    lendRoom(nullptr, nullptr);
+  } else {
+    lendRoom(buffer_, buffer_ + kBuffer);
+  }
+  return Flushed::done;
+}
+
+// The reader is not coming: neither the flush at exit nor a signal may wait
+// for it.
+void FdOutput::dropForGood() {
+  closed_ = true;
+  lendRoom(nullptr, nullptr);
+}
+
 // A reader that has gone ends the process, as it ends a filter.
-bool FdOutput::writeOut(std::string_view bytes) {
-  const bool askKeys = keyboardFd_ >= 0 && keys_ != nullptr;
-  const Written written = askKeys
-                              ? writeAll(waiter_, fd_, bytes, [this] { return keys_->takeKeys(); })
-                              : writeAll(waiter_, fd_, bytes);
-  if (written == Written::all) return true;
-  const int error = written == Written::refused ? errno : 0;
+Written FdOutput::writeOut(std::string_view& bytes, bool keys) {
+  const Written written = writeAll(waiter_, signals_, fd_, bytes, keys);
+  if (written != Written::refused) return written;
+  const int error = errno;
   if (error_ == 0) error_ = error;
-  closed_ = written == Written::givenUp || error == EPIPE;
-  if (closed_) lendRoom(nullptr, nullptr);
-  if (error == EPIPE && gone_ != nullptr) gone_->endForGoneReader();
-  return false;
+  if (error == EPIPE) dropForGood();
+  if (error == EPIPE && signals_ != nullptr) signals_->endForGoneReader();
+  return written;
 }
 
 std::optional<console::Byte> FdInput::readByte() {
@@ -103,7 +129,7 @@ std::optional<console::Byte> FdInput::readByte() {
     const bool mayWait = !readNeverWaits();
     if (mayWait && flushFirst_ != nullptr && !inputReady()) flushFirst_->flush();
     // A read of a pipe could block for ever; the waiter serves signals.
-    if (mayWait && !waiter_.onlySleeps()) waiter_.wait(fd_, POLLIN, std::nullopt);
+    if (mayWait && !waiter_.onlySleeps()) waitForBytes();
     const ssize_t n = readBlock();
     if (n <= 0) {
       ended_ = true;
@@ -124,7 +150,14 @@ ssize_t FdInput::readBlock() {
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return n;
-    waiter_.wait(fd_, POLLIN, std::nullopt);
+    waitForBytes();
+  }
+}
+
+// Signals that arrive meanwhile are acted on, and the wait goes on.
+void FdInput::waitForBytes() {
+  while (waiter_.wait(fd_, POLLIN, std::nullopt) == Waiter::Woken::signalled) {
+    if (signals_ != nullptr) signals_->serve();
   }
 }
 

@@ -8,64 +8,64 @@
 #include <string_view>
 
 #include "console/devices.h"
+#include "platform/signals.h"
 #include "platform/waiter.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
-enum class Written { all, refused, givenUp };
+enum class Written { all, refused, forKeys };
 // Writes all the bytes, each piece once `waiter` finds room for it, so that
-// signals are acted on meanwhile; keys typed on the waiter's terminal run
-// `onKeys`, when given, and true gives the write up.
-Written writeAll(Waiter& waiter, int fd, std::string_view bytes,
-                 const std::function<bool()>& onKeys = {});
-
-// What ends the process when the reader of its output has gone, as a
-// broken pipe ends a filter: the terminal put back first.
-class GoneReader {
- public:
-  virtual ~GoneReader() = default;
-  [[noreturn]] virtual void endForGoneReader() = 0;
-};
+// `signals` (when given) act on what arrives meanwhile. With `keys`, keys
+// typed on the waiter's terminal stop it: `bytes` then holds what is left.
+Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view& bytes,
+                 bool keys = false);
+// Writes all the bytes, tried at once and waiting in `waiter` for room only
+// where the descriptor says it has none (EAGAIN): a frame for the terminal,
+// which costs one write() when the terminal takes it.
+Written writeTriedFirst(Waiter& waiter, int fd, std::string_view bytes);
 
 // Buffers output and writes it out at flush(); a failed write (a full disk)
 // drops the bytes and output goes on, and writeError() keeps the first
-// failure for the report at exit. A closed pipe ends the process through
-// `gone`, when given; without it, and after a write given up for keys typed
-// meanwhile, nothing more is written.
+// failure for the report at exit. A closed pipe ends the process as a
+// broken pipe ends a filter (SignalWatch::endForGoneReader()), where signals
+// are watched; without them, and once dropped for good, nothing more is
+// written.
 class FdOutput : public console::ByteOutput {
  public:
-  // Waits for room in `waiter`.
-  FdOutput(int fd, Waiter& waiter, GoneReader* gone = nullptr)
-      : fd_(fd), waiter_(waiter), gone_(gone) {
+  // Waits for room in `waiter`, with `signals` acting meanwhile.
+  FdOutput(int fd, Waiter& waiter, SignalWatch* signals = nullptr)
+      : fd_(fd), waiter_(waiter), signals_(signals) {
     lendRoom(buffer_, buffer_ + kBuffer);
   }
   ~FdOutput() override;
   void flush() override;
+  // flush(), stopped by keys typed on the keyboard (watchKeyboard()) while
+  // it waits for room: what is not written stays buffered.
+  Flushed flushUnlessKeys() override;
+  void dropForGood() override;
   // The errno of the first write that failed; 0 while none has.
   int writeError() const { return error_; }
-  // The keyboard's descriptor: while a write waits, keys typed there are
-  // taken by whom askWhileWaiting() names.
+  // The keyboard's descriptor, which flushUnlessKeys() watches.
   void watchKeyboard(int fd) {
     keyboardFd_ = fd;
     waiter_.setTerminal(fd);
   }
-  void askWhileWaiting(console::KeysMeanwhile* keys) override { keys_ = keys; }
 
  protected:
   void take(std::string_view bytes) override;
 
  private:
-  bool writeOut(std::string_view bytes);
+  Written writeOut(std::string_view& bytes, bool keys);
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;
   Waiter& waiter_;
-  GoneReader* gone_;
+  SignalWatch* signals_;
   char buffer_[kBuffer];
   bool closed_ = false;  // the reader has gone: every later byte is dropped
   int error_ = 0;        // the first failure, for the report at exit
   int keyboardFd_ = -1;
-  console::KeysMeanwhile* keys_ = nullptr;
 };
 
 // Reads a file descriptor in blocks and hands out its bytes one at a time.
@@ -76,9 +76,10 @@ class FdInput : public console::ByteInput {
   // `flushFirst`, when given, is flushed before a read of the descriptor
   // that would wait, so that whoever feeds the input sees every prompt
   // first; from a file, output goes out when its buffer fills and at exit.
-  // A read waits in `waiter`.
-  FdInput(int fd, Waiter& waiter, console::ByteOutput* flushFirst = nullptr)
-      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter) {}
+  // A read waits in `waiter`, with `signals` acting meanwhile.
+  FdInput(int fd, Waiter& waiter, console::ByteOutput* flushFirst = nullptr,
+          SignalWatch* signals = nullptr)
+      : fd_(fd), flushFirst_(flushFirst), waiter_(waiter), signals_(signals) {}
   std::optional<console::Byte> readByte() override;
   std::string_view bytesWaiting() override {
     return {reinterpret_cast<const char*>(block_ + used_), filled_ - used_};
@@ -94,23 +95,19 @@ class FdInput : public console::ByteInput {
   bool readNeverWaits();
   // One read into the block: its count, 0 at the end, -1 on an error.
   ssize_t readBlock();
+  void waitForBytes();
 
   // As much as a pipe holds by default, so that a pipe's bytes come in one read.
   static constexpr size_t kBlock = 64 * 1024;
   int fd_;
   console::ByteOutput* flushFirst_;
   Waiter& waiter_;
+  SignalWatch* signals_;
   unsigned char block_[kBlock];
   size_t used_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;
   int regularFile_ = -1;  // 1 for a regular file, whose reads never wait; -1 until known
 };
-
-// Writes all the bytes, going on after partial writes and interruptions,
-// and waiting for room where the descriptor does not block; false, with
-// errno set, when the descriptor refuses them. For what must go out with no
-// frame and no signal served meanwhile: a restore, a message before exit.
-bool writeAll(int fd, std::string_view bytes);
 
 }  // namespace platform

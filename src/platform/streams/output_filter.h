@@ -1,8 +1,8 @@
 #pragma once
 // An output in front of another, which changes what is written on its way
 // (in take(), since it lends no room) and hands everything else on: the
-// flush, and whom to ask about keys typed while a write waits, so that a
-// filter never keeps the break key from a write blocked behind it.
+// flushes and the drop, so that a filter never keeps the break key from a
+// write blocked behind it.
 
 #include "console/devices.h"
 
@@ -12,7 +12,8 @@ class OutputFilter : public console::ByteOutput {
  public:
   explicit OutputFilter(console::ByteOutput& target) : target_(target) {}
   void flush() override { target_.flush(); }
-  void askWhileWaiting(console::KeysMeanwhile* keys) override { target_.askWhileWaiting(keys); }
+  Flushed flushUnlessKeys() override { return target_.flushUnlessKeys(); }
+  void dropForGood() override { target_.dropForGood(); }
 
  protected:
   console::ByteOutput& target() { return target_; }

@@ -536,8 +536,7 @@ bool Renderer::send() {
   // one; the frame under way is kept apart from it.
   std::string frame;
   frame.swap(frame_);
-  const Waiter::FrameWrite ownWrite(waiter_);
-  const Written written = writeAll(waiter_, fd_, frame);
+  const Written written = writeTriedFirst(waiter_, fd_, frame);
   frame.clear();
   if (frame_.empty()) frame_.swap(frame);  // its room serves the next frame
   return written == Written::all;

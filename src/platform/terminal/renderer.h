@@ -40,8 +40,6 @@ class Renderer : public console::Display {
   // presentFrame() for the console: a terminal that refuses the frame ends
   // the program by the hang-up way out.
   void present() override;
-  // True where the waiter presents this renderer's frames before it blocks.
-  bool presentsBeforeWaits() const override { return waiter_.presentsFrames(); }
   // The terminal's bell, rung at the end of the next frame (one byte 7 for
   // each ring), so that it sounds when the player sees what rang it.
   void ring() override { ++bells_; }

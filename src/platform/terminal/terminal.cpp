@@ -158,6 +158,12 @@ void Terminal::restore() {
   }
 }
 
+void Terminal::restoreForStop() {
+  stopping_ = true;
+  restore();
+  stopping_ = false;
+}
+
 void Terminal::setExitSequence(std::string_view bytes) {
   exitLength_ = std::min(bytes.size(), kMaxExitBytes);
   std::memcpy(exitBytes_, bytes.data(), exitLength_);

@@ -68,6 +68,9 @@ class Terminal {
   void pushUndo(std::function<void()> undo);
   // Undoes every change, newest first; a second call does nothing.
   void restore();
+  // restore() for a stop of the process: the undos see stopping() true.
+  void restoreForStop();
+  bool stopping() const { return stopping_; }
 
   // The bytes that emergencyRestore() writes before it puts the settings
   // back (show the cursor, reset attributes); at most kMaxExitBytes.
@@ -99,6 +102,7 @@ class Terminal {
   termios original_{};
   bool haveOriginal_ = false;
   bool keySignals_ = false;  // raw mode keeps ISIG
+  bool stopping_ = false;    // the restore under way is for a stop
   char exitBytes_[kMaxExitBytes] = {};
   size_t exitLength_ = 0;
   std::atomic<bool> keyboardPushed_{false};

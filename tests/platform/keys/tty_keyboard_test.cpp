@@ -67,20 +67,6 @@ TEST_F(KeyboardTest, ReadsOnlyAsFarAsTheKeyAskedFor) {
   EXPECT_FALSE(keyboard.keyWaiting());
 }
 
-// Taking what was typed while the program waits elsewhere: the whole queue,
-// decoded in order, with a lone Esc decided once its time is up.
-TEST_F(KeyboardTest, TakeTypedEmptiesTheQueueInOrder) {
-  pty.type("1\x1b[A\x03");
-  EXPECT_EQ(keyboard.takeTyped(),
-            (std::vector<KeyEvent>{character('1'), console::namedKey(Key::up), character(3)}));
-  EXPECT_EQ(queued(), 0);
-  EXPECT_TRUE(keyboard.takeTyped().empty());
-  pty.type("\x1b");
-  EXPECT_TRUE(keyboard.takeTyped().empty()) << "the start of a sequence, perhaps";
-  std::this_thread::sleep_for(milliseconds(60));
-  EXPECT_EQ(keyboard.takeTyped(), std::vector<KeyEvent>{character(27)});
-}
-
 TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
   pty.type("\x1b[A\xd0\x91");  // Up, then a Cyrillic letter in UTF-8
   EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::up));
@@ -99,16 +85,22 @@ TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
   EXPECT_GE(Clock::now() - start, platform::KeyDecoder::kEscapeTimeout);
 }
 
-TEST_F(KeyboardTest, TheFrameIsSentOnlyBeforeAWaitThatBlocks) {
-  int frames = 0;
-  waiter.setPresent([&] { ++frames; });
+// The caller presents a frame before a read unless bytes are known to be
+// queued: keys typed ahead come without a frame between them, and the
+// count costs no system call of its own.
+TEST_F(KeyboardTest, BytesCountedAsQueuedAreKnownUntilTheyAreRead) {
   pty.type("ab");
-  keyboard.readKey();
-  keyboard.readKey();
-  EXPECT_EQ(frames, 0) << "keys were waiting: no frame between them";
-  typeLater("c", milliseconds(20));
-  EXPECT_EQ(keyboard.readKey(), character('c'));
-  EXPECT_EQ(frames, 1);
+  EXPECT_FALSE(keyboard.bytesKnownQueued()) << "not counted yet";
+  EXPECT_TRUE(keyboard.keyWaiting());
+  EXPECT_TRUE(keyboard.bytesKnownQueued());
+  EXPECT_EQ(keyboard.readKey(), character('a'));
+  EXPECT_TRUE(keyboard.bytesKnownQueued()) << "b is still queued";
+  EXPECT_EQ(keyboard.readKey(), character('b'));
+  EXPECT_FALSE(keyboard.bytesKnownQueued()) << "the last byte counted was read";
+  pty.type("cd");
+  EXPECT_TRUE(keyboard.keyWaiting());
+  keyboard.discardTypeahead();
+  EXPECT_FALSE(keyboard.bytesKnownQueued()) << "dropped with the queue";
 }
 
 TEST_F(KeyboardTest, DiscardDropsDecodedAndQueuedKeys) {
@@ -164,31 +156,29 @@ TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
   EXPECT_TRUE(hangsUp([&] { keyboard.waitForNewKey(std::nullopt); }));
 }
 
-TEST_F(KeyboardTest, SignalsAreServedDuringTheWait) {
+// Signals end a read's wait and go back to its caller, which acts on them
+// (the terminal session) and reads on; the waits of the fence leave them
+// alone for the next read.
+TEST_F(KeyboardTest, SignalsEndTheWaitOfAReadButNotOfTheFence) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
-  struct Signals : platform::SignalService {
-    Signals(int fd, const support::Pty& pty) : fd_(fd), pty_(pty) {}
-    int fd() const override { return fd_; }
-    void serve() override {
-      char byte;
-      EXPECT_EQ(::read(fd_, &byte, 1), 1);
-      ++served;
-      pty_.send("r");  // as a resize's repaint would be followed by more typing
-    }
-    int fd_;
-    const support::Pty& pty_;
-    int served = 0;
-  } signals(fds[0], pty);
-  waiter.serveSignals(&signals);
+  waiter.watchSignals(fds[0]);
   std::thread notifier([&] {
     std::this_thread::sleep_for(milliseconds(20));
     EXPECT_EQ(::write(fds[1], "w", 1), 1);
   });
-  EXPECT_EQ(keyboard.readKey(), character('r'));
+  EXPECT_FALSE(keyboard.readStep()) << "the signal, before any key";
   notifier.join();
-  EXPECT_EQ(signals.served, 1);
-  waiter.serveSignals(nullptr);
+  EXPECT_FALSE(keyboard.heldKey());
+  const auto start = Clock::now();
+  EXPECT_FALSE(keyboard.readableBy(start + milliseconds(40)));
+  EXPECT_GE(Clock::now() - start, milliseconds(40)) << "the fence's wait goes on past it";
+  EXPECT_FALSE(keyboard.readStep()) << "still there for the next read";
+  char byte;
+  EXPECT_EQ(::read(fds[0], &byte, 1), 1);  // acted on
+  pty.type("r");
+  EXPECT_EQ(keyboard.readKey(), character('r'));
+  waiter.watchSignals(-1);
   ::close(fds[0]);
   ::close(fds[1]);
 }

@@ -3,12 +3,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -65,55 +68,41 @@ class LateReader {
   std::thread reader_;
 };
 
-TEST(FdOutput, KeysTypedWhileAWriteWaitsGiveItUpForGoodOrLetItGoOn) {
-  for (const bool giveUp : {true, false}) {
-    SCOPED_TRACE(giveUp ? "given up" : "kept waiting");
+// A key typed while a flush waits for room stops it and says so, keeping
+// what it has not written; the flush then goes on, or, dropped for good (a
+// break among the keys), sends nothing more.
+TEST(FdOutput, KeysTypedWhileAFlushWaitsStopItThenItGoesOnOrIsDropped) {
+  using Flushed = console::ByteOutput::Flushed;
+  for (const bool dropped : {true, false}) {
+    SCOPED_TRACE(dropped ? "dropped" : "gone on");
     LateReader pipe;
-    // Takes the key typed on the keyboard pipe and answers as told.
-    struct Keys : console::KeysMeanwhile {
-      Keys(int keyboard, bool giveUp) : fd(keyboard), answer(giveUp) {}
-      bool takeKeys() override {
-        char key = 0;
-        EXPECT_EQ(::read(fd, &key, 1), 1);
-        ++calls;
-        return answer;
-      }
-      int fd;
-      bool answer;
-      int calls = 0;
-    } keys(pipe.keyboard(), giveUp);
     {
       platform::Waiter waiter;
       platform::FdOutput output(pipe.output(), waiter);
       output.watchKeyboard(pipe.keyboard());
-      output.askWhileWaiting(&keys);
       pipe.typeKey();
       output.write("first");
-      output.flush();
+      EXPECT_EQ(output.flushUnlessKeys(), Flushed::forKeys);
+      char key = 0;
+      EXPECT_EQ(::read(pipe.keyboard(), &key, 1), 1);  // the caller takes the key
+      if (dropped) output.dropForGood();
       output.write("second");
-      output.flush();
+      EXPECT_EQ(output.flushUnlessKeys(), Flushed::done);
     }  // and the flush at the end
-    EXPECT_EQ(keys.calls, 1);
-    EXPECT_EQ(pipe.received(), giveUp ? "" : "firstsecond") << "once given up, nothing is sent";
+    EXPECT_EQ(pipe.received(), dropped ? "" : "firstsecond") << "once dropped, nothing is sent";
   }
 }
 
-// Stands in for the end of the process, which a test cannot take.
-struct GoneReaderSeen {};
-class EndsByThrowing : public platform::GoneReader {
- public:
-  [[noreturn]] void endForGoneReader() override { throw GoneReaderSeen{}; }
-};
-
 // A full device keeps the game going and its error for the report at exit;
-// a pipe whose reader has gone ends the process; a non-blocking pipe with
-// room takes everything.
+// a pipe whose reader has gone ends the process as a broken pipe ends a
+// filter; a non-blocking pipe with room takes everything. Each case writes
+// in a child, since the end is the process's.
 TEST(FdOutput, AFailedWriteIsKeptAndAGoneReaderEndsTheProcess) {
   struct Case {
     const char* name;
     int fd;
     int error;  // writeError() after the writes
-    bool ends;  // the gone reader is called
+    bool ends;  // the process ends by SIGPIPE
   };
   int gone[2];
   int open[2];
@@ -130,20 +119,25 @@ TEST(FdOutput, AFailedWriteIsKeptAndAGoneReaderEndsTheProcess) {
   platform::ignoreBrokenPipe();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EndsByThrowing end;
-    platform::Waiter waiter;
-    platform::FdOutput output(c.fd, waiter, &end);
-    bool ended = false;
-    try {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::SignalWatch signals(-1, {}, false);
+      platform::Waiter waiter;
+      platform::FdOutput output(c.fd, waiter, &signals);
       for (const char* piece : {"first", "second"}) {
         output.write(piece);
         output.flush();
       }
-    } catch (const GoneReaderSeen&) {
-      ended = true;
+      ::_exit(output.writeError() == c.error ? 0 : 3);
     }
-    EXPECT_EQ(ended, c.ends);
-    EXPECT_EQ(output.writeError(), c.error);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.ends) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
   }
   char read[16] = {};
   EXPECT_EQ(::read(open[0], read, sizeof read), 11);
