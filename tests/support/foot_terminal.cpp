@@ -29,11 +29,20 @@ const char kSwayConfig[] =
     "xwayland disable\n"
     "for_window [app_id=\"foot\"] floating enable\n";
 
-// No padding, so that the window is its cells; F20, a key no test presses
-// otherwise, writes the history and screen to a file, renamed once whole.
-std::string footConfig(const std::string& file) {
-  return "[main]\npad=0x0\n[key-bindings]\npipe-scrollback=[sh -c \"cat >" + file + ".part && mv " +
-         file + ".part " + file + "\"] F20\n";
+// A binding that writes what foot pipes to it into the file, renamed once
+// whole.
+std::string pipeBinding(const std::string& action, const std::string& file,
+                        const std::string& key) {
+  return action + "=[sh -c \"cat >" + file + ".part && mv " + file + ".part " + file + "\"] " +
+         key + "\n";
+}
+
+// No padding, so that the window is its cells; F20 and F19, keys no test
+// presses otherwise, write the history and screen, and the screen alone.
+std::string footConfig(const FootTerminal& terminal) {
+  return "[main]\npad=0x0\n[key-bindings]\n" +
+         pipeBinding("pipe-scrollback", terminal.path("scrollback"), "F20") +
+         pipeBinding("pipe-visible", terminal.path("visible"), "F19");
 }
 
 bool owned(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
@@ -96,7 +105,7 @@ bool FootTerminal::prepareFolder() {
   }
   std::ofstream(path("sway.conf")) << kSwayConfig;
   std::filesystem::create_directory(path("foot"), error);
-  std::ofstream(path("foot/foot.ini")) << footConfig(path("scrollback"));
+  std::ofstream(path("foot/foot.ini")) << footConfig(*this);
   const bool ok = owned(dir_, uid_, gid_, 0755) && owned(runtime_, uid_, gid_, 0700) &&
                   owned(game(), uid_, gid_, 0755) && owned(path("sway.conf"), uid_, gid_, 0644) &&
                   owned(path("foot"), uid_, gid_, 0755) &&
@@ -185,7 +194,7 @@ bool FootTerminal::learnCellSize() {
   return true;
 }
 
-void FootTerminal::resize(int columns, int rows) const {
+void FootTerminal::resize(int columns, int rows) {
   const std::string sway = "SWAYSOCK=" + swaySocket_;
   const CommandResult result =
       runCommand(asUser({"env", sway, "swaymsg",
@@ -193,17 +202,28 @@ void FootTerminal::resize(int columns, int rows) const {
                              " px height " + std::to_string(rows * cellHeight_) + " px"}),
                  milliseconds(10000));
   EXPECT_EQ(result.exitStatus, 0) << "swaymsg: " << result.output;
+  rows_ = rows;
 }
 
-std::vector<std::string> FootTerminal::history() const {
-  std::remove(path("scrollback").c_str());
-  key("F20");
-  std::stringstream text(pollFile("scrollback", milliseconds(5000)));
+std::vector<std::string> FootTerminal::piped(const std::string& key,
+                                             const std::string& file) const {
+  std::remove(path(file).c_str());
+  this->key(key);
+  std::stringstream text(pollFile(file, milliseconds(5000)));
   std::vector<std::string> rows;
   for (std::string row; std::getline(text, row);) {
     row.erase(row.find_last_not_of(' ') + 1);
     rows.push_back(row);
   }
+  return rows;
+}
+
+// foot leaves out the blank rows at the foot of its screen, in both: as
+// many as the screen shows fewer rows than it has are put back.
+std::vector<std::string> FootTerminal::history() const {
+  std::vector<std::string> rows = piped("F20", "scrollback");
+  const size_t shown = piped("F19", "visible").size();
+  if (shown < static_cast<size_t>(rows_)) rows.resize(rows.size() + rows_ - shown);
   return rows;
 }
 

@@ -48,9 +48,10 @@ class FootTerminal {
 
   // Sets the window to that many columns and rows of foot's cells, as a
   // player dragging its edge would; sway tells foot the new size.
-  void resize(int columns, int rows) const;
-  // foot's history followed by its screen, read from foot itself (its
-  // pipe-scrollback binding, bound to F20), trailing blanks cut.
+  void resize(int columns, int rows);
+  // foot's history followed by its screen, every row of it, read from foot
+  // itself (its pipe-scrollback and pipe-visible bindings), trailing blanks
+  // cut.
   std::vector<std::string> history() const;
 
   // Every byte the programs in the terminal have written to it so far.
@@ -66,6 +67,7 @@ class FootTerminal {
   bool startFoot();
   bool shellAnswers() const;
   bool learnCellSize();
+  std::vector<std::string> piped(const std::string& key, const std::string& file) const;
   std::vector<std::string> asUser(std::vector<std::string> command) const;
   void wtype(std::vector<std::string> args) const;
   std::string pollFile(const std::string& name, std::chrono::milliseconds limit) const;
@@ -81,6 +83,7 @@ class FootTerminal {
   pid_t foot_ = -1;
   int cellWidth_ = 0;  // in pixels, from foot's log
   int cellHeight_ = 0;
+  int rows_ = 25;  // the window's, as last set
   bool ready_ = false;
 };
 
