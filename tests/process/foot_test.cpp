@@ -3,7 +3,7 @@
 // as a player presses them. foot shows no text to a test: the screen is
 // replayed from the bytes the game sent it, and the shell in foot writes the
 // terminal's settings before and after the game and its exit status into
-// files.
+// files. foot's history is read from foot itself for the resizes.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "support/editor_key_cases.h"
 #include "support/foot_terminal.h"
 #include "support/game_texts.h"
+#include "support/resized_game.h"
 #include "support/tmux_pane.h"
 #include "support/vt_model.h"
 #include "support/x_terminal.h"
@@ -111,6 +112,19 @@ TEST_F(FootUnderSway, CtrlPauseBreaksAndTheHoldEndsTheGame) {
   std::this_thread::sleep_for(milliseconds(500));
   foot().type("x");
   expectEndedWith("0");
+}
+
+// The window set to each size by sway, as support/resized_game.h does in
+// the other terminals; foot's rows read back from its own history.
+TEST_F(FootUnderSway, TallerShorterNarrowerAndBackKeepTheHistoryWhole) {
+  startGame();
+  support::FootTerminal& terminal = foot();
+  support::playAndResize(
+      {[&](const std::string& line) { terminal.typeLine(line); },
+       [&](support::WindowSize size) { terminal.resize(size.columns, size.rows); },
+       [&] { return terminal.history(); }},
+      support::LongRows::narrowed);
+  support::expectReportsAsked(terminal.received(), support::LongRows::narrowed);
 }
 
 }  // namespace

@@ -23,10 +23,7 @@ class ResizeUnderX : public support::GameUnderX<kKind> {
          [&](support::WindowSize size) { terminal.resize(size.columns, size.rows); },
          [&] { return terminal.history(); }},
         support::LongRows::narrowed);
-    const size_t reports = support::occurrences(this->log(), "\x1b[6n");
-    const support::ReportsExpected expected = support::reportsExpected(support::LongRows::narrowed);
-    EXPECT_GE(reports, expected.least) << "a report for each size the window settled at";
-    EXPECT_LE(reports, expected.most) << "no more than one for each size";
+    support::expectReportsAsked(this->log(), support::LongRows::narrowed);
   }
 };
 

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "support/child_process.h"
@@ -19,11 +21,29 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// One headless output, no borders, no Xwayland.
+// One headless output, no borders, no Xwayland; foot's window floats, so
+// that it keeps the size foot asks for and takes any size it is set to.
 const char kSwayConfig[] =
     "output HEADLESS-1 resolution 1024x768\n"
     "default_border none\n"
-    "xwayland disable\n";
+    "xwayland disable\n"
+    "for_window [app_id=\"foot\"] floating enable\n";
+
+// A binding that writes what foot pipes to it into the file, renamed once
+// whole.
+std::string pipeBinding(const std::string& action, const std::string& file,
+                        const std::string& key) {
+  return action + "=[sh -c \"cat >" + file + ".part && mv " + file + ".part " + file + "\"] " +
+         key + "\n";
+}
+
+// No padding, so that the window is its cells; F20 and F19, keys no test
+// presses otherwise, write the history and screen, and the screen alone.
+std::string footConfig(const FootTerminal& terminal) {
+  return "[main]\npad=0x0\n[key-bindings]\n" +
+         pipeBinding("pipe-scrollback", terminal.path("scrollback"), "F20") +
+         pipeBinding("pipe-visible", terminal.path("visible"), "F19");
+}
 
 bool owned(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
   return ::chown(path.c_str(), uid, gid) == 0 && ::chmod(path.c_str(), mode) == 0;
@@ -32,7 +52,7 @@ bool owned(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
 }  // namespace
 
 std::string FootTerminal::missing() {
-  return missingCommands({"sway", "foot", "wtype", "script", "setpriv", "faketime"});
+  return missingCommands({"sway", "swaymsg", "foot", "wtype", "script", "setpriv", "faketime"});
 }
 
 FootTerminal::FootTerminal() {
@@ -43,7 +63,7 @@ FootTerminal::FootTerminal() {
   }
   dir_ = dir;
   if (!prepareFolder() || !startSway() || !startFoot()) return;
-  ready_ = shellAnswers();
+  ready_ = shellAnswers() && learnCellSize();
   if (!ready_) ADD_FAILURE() << "the shell in foot did not answer:\n" << fileText(path("foot.log"));
 }
 
@@ -84,8 +104,12 @@ bool FootTerminal::prepareFolder() {
     return false;
   }
   std::ofstream(path("sway.conf")) << kSwayConfig;
+  std::filesystem::create_directory(path("foot"), error);
+  std::ofstream(path("foot/foot.ini")) << footConfig(*this);
   const bool ok = owned(dir_, uid_, gid_, 0755) && owned(runtime_, uid_, gid_, 0700) &&
-                  owned(game(), uid_, gid_, 0755) && owned(path("sway.conf"), uid_, gid_, 0644);
+                  owned(game(), uid_, gid_, 0755) && owned(path("sway.conf"), uid_, gid_, 0644) &&
+                  owned(path("foot"), uid_, gid_, 0755) &&
+                  owned(path("foot/foot.ini"), uid_, gid_, 0644);
   if (!ok) ADD_FAILURE() << "the folder could not be given to the terminal's user";
   return ok;
 }
@@ -110,7 +134,8 @@ std::vector<std::string> FootTerminal::asUser(std::vector<std::string> command) 
   return args;
 }
 
-// sway makes its Wayland socket in the runtime folder once it is up.
+// sway makes its Wayland socket and the socket swaymsg talks to in the
+// runtime folder once it is up.
 bool FootTerminal::startSway() {
   ChildOptions options;
   options.directory = dir_;
@@ -124,8 +149,9 @@ bool FootTerminal::startSway() {
     for (const auto& entry : std::filesystem::directory_iterator(runtime_, error)) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("wayland-", 0) == 0 && !name.ends_with(".lock")) display_ = name;
+      if (name.rfind("sway-ipc.", 0) == 0) swaySocket_ = entry.path().string();
     }
-    if (!display_.empty()) return true;
+    if (!display_.empty() && !swaySocket_.empty()) return true;
     std::this_thread::sleep_for(milliseconds(50));
   } while (std::chrono::steady_clock::now() < end);
   ADD_FAILURE() << "sway did not start:\n" << fileText(path("sway.log"));
@@ -152,6 +178,53 @@ bool FootTerminal::shellAnswers() const {
     if (!pollFile("ready", milliseconds(4000)).empty()) return true;
   }
   return false;
+}
+
+// foot logs the size of its cells once it has its font.
+bool FootTerminal::learnCellSize() {
+  const std::string log = fileText(path("foot.log"));
+  const std::regex cell("cell width=([0-9]+), height=([0-9]+)");
+  std::smatch found;
+  if (!std::regex_search(log, found, cell)) {
+    ADD_FAILURE() << "foot logged no cell size:\n" << log;
+    return false;
+  }
+  cellWidth_ = std::stoi(found[1].str());
+  cellHeight_ = std::stoi(found[2].str());
+  return true;
+}
+
+void FootTerminal::resize(int columns, int rows) {
+  const std::string sway = "SWAYSOCK=" + swaySocket_;
+  const CommandResult result =
+      runCommand(asUser({"env", sway, "swaymsg",
+                         "[app_id=foot] resize set width " + std::to_string(columns * cellWidth_) +
+                             " px height " + std::to_string(rows * cellHeight_) + " px"}),
+                 milliseconds(10000));
+  EXPECT_EQ(result.exitStatus, 0) << "swaymsg: " << result.output;
+  rows_ = rows;
+}
+
+std::vector<std::string> FootTerminal::piped(const std::string& key,
+                                             const std::string& file) const {
+  std::remove(path(file).c_str());
+  this->key(key);
+  std::stringstream text(pollFile(file, milliseconds(5000)));
+  std::vector<std::string> rows;
+  for (std::string row; std::getline(text, row);) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// foot leaves out the blank rows at the foot of its screen, in both: as
+// many as the screen shows fewer rows than it has are put back.
+std::vector<std::string> FootTerminal::history() const {
+  std::vector<std::string> rows = piped("F20", "scrollback");
+  const size_t shown = piped("F19", "visible").size();
+  if (shown < static_cast<size_t>(rows_)) rows.resize(rows.size() + rows_ - shown);
+  return rows;
 }
 
 void FootTerminal::write(const std::string& name, const std::string& text) const {

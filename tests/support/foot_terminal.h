@@ -1,6 +1,6 @@
 #pragma once
-// foot, the Wayland terminal, for tests: 80 columns, under a headless sway
-// of its own, running `sh` with the prompt "$ " in the test's own folder,
+// foot, the Wayland terminal, for tests: 80x25, a floating window under a
+// headless sway of its own, running `sh` with the prompt "$ " in the test's own folder,
 // typed into with wtype. sway refuses to run as root, so a test run as root
 // runs sway, foot and everything in them as the user nobody; otherwise as
 // the user who runs the test. Either way they get a runtime folder of their
@@ -46,6 +46,14 @@ class FootTerminal {
   // modifier ("ctrl") held when one is given.
   void key(const std::string& name, const std::string& modifier = {}) const;
 
+  // Sets the window to that many columns and rows of foot's cells, as a
+  // player dragging its edge would; sway tells foot the new size.
+  void resize(int columns, int rows);
+  // foot's history followed by its screen, every row of it, read from foot
+  // itself (its pipe-scrollback and pipe-visible bindings), trailing blanks
+  // cut.
+  std::vector<std::string> history() const;
+
   // Every byte the programs in the terminal have written to it so far.
   std::string received() const;
   // Polls until the file in the folder is not empty or `limit` passes (then
@@ -58,6 +66,8 @@ class FootTerminal {
   bool startSway();
   bool startFoot();
   bool shellAnswers() const;
+  bool learnCellSize();
+  std::vector<std::string> piped(const std::string& key, const std::string& file) const;
   std::vector<std::string> asUser(std::vector<std::string> command) const;
   void wtype(std::vector<std::string> args) const;
   std::string pollFile(const std::string& name, std::chrono::milliseconds limit) const;
@@ -65,11 +75,15 @@ class FootTerminal {
   std::string dir_;
   std::string runtime_;  // XDG_RUNTIME_DIR
   std::string display_;  // WAYLAND_DISPLAY
-  uid_t uid_ = 0;        // of the user the terminal runs as
+  std::string swaySocket_;
+  uid_t uid_ = 0;  // of the user the terminal runs as
   gid_t gid_ = 0;
   bool switchUser_ = false;
   pid_t sway_ = -1;
   pid_t foot_ = -1;
+  int cellWidth_ = 0;  // in pixels, from foot's log
+  int cellHeight_ = 0;
+  int rows_ = 25;  // the window's, as last set
   bool ready_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/x_terminal.h"
+
 namespace support {
 namespace {
 
@@ -106,6 +108,13 @@ ReportsExpected reportsExpected(LongRows longRows) {
     out.most += round.sizes.size();
   }
   return out;
+}
+
+void expectReportsAsked(const std::string& sent, LongRows longRows) {
+  const size_t reports = occurrences(sent, "\x1b[6n");
+  const ReportsExpected expected = reportsExpected(longRows);
+  EXPECT_GE(reports, expected.least) << "a report for each size the window settled at";
+  EXPECT_LE(reports, expected.most) << "no more than one for each size";
 }
 
 // The rows are compared with the game as it should read where they are

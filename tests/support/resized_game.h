@@ -46,6 +46,9 @@ struct ReportsExpected {
   size_t most = 0;
 };
 ReportsExpected reportsExpected(LongRows longRows);
+// Checks the cursor reports the game asked for in what it sent (a test
+// failure where there are too few or too many).
+void expectReportsAsked(const std::string& sent, LongRows longRows);
 
 // Types the guesses into the game started already, takes each size in
 // turn, and checks the history as above (a test failure where it does not

@@ -13,6 +13,9 @@
 //   rxvt-unicode 9.30 24 to 21  pulls 3   pulls 5   splits them, row stays
 //   screen 4.9        24 to 21  pulls 3   pulls 5   splits them, row stays
 //   zutty 0.14        24 to 21  pulls 3   pulls 5   row stays
+//   foot 1.13         24 to 21  pulls 3   pulls 5   splits them, row goes up 1
+//   qterminal 1.2     24 to 22  blanks    blanks    row stays
+//   dvtm 0.15         24 to 22  pulls 3   pulls 5   row stays
 //
 // kitty also puts its cursor into column 1, tmux one column left. A row
 // split by a narrower terminal is joined again when it widens; where the
@@ -20,12 +23,16 @@
 // game writes itself by moving the cursor, rxvt-unicode cuts as xterm does;
 // tmux and kitty split them too. dvtm 0.15 counts its reports from 0 and
 // answers no device attributes query; its entry names neither, so it is not
-// asked. A terminal that gives no report is taken to move its rows as tmux
-// does: a shorter terminal first drops the rows below its cursor and then
-// pushes its top rows into its history, so that the cursor's row stays on
-// the screen; a taller one pulls rows back from its history into the top of
-// the screen, as many as it holds, and adds blank rows below when it holds
-// no more.
+// asked. It pulls rows back only while its cursor is on its last row (as it
+// was in its row above from 22 rows on), and the game's cursor waits at its
+// prompt on the row above the last: there a taller dvtm adds blank rows
+// below, and the game, which takes it to have pulled rows back as tmux
+// does, draws rows a second time. A terminal that gives no report is taken
+// to move its rows as tmux does: a shorter terminal first drops the rows
+// below its cursor and then pushes its top rows into its history, so that
+// the cursor's row stays on the screen; a taller one pulls rows back from
+// its history into the top of the screen, as many as it holds, and adds
+// blank rows below when it holds no more.
 
 #include <cstdint>
 
