@@ -368,20 +368,20 @@ TEST_F(KeyboardTest, APositionReportIsAReplyOnlyWhileOwedAndInOrder) {
   }
 }
 
-// The wait for a key ends when the report's hold does, so that the frame it
-// held is presented before the wait goes on.
+// The wait for a key ends when the report's hold does, so that the tick
+// before the next wait presents the frame it held.
 TEST_F(KeyboardTest, AWaitForKeysEndsAtTheReportsLimit) {
   platform::ResizeReport report;
   keyboard.watchPositionReports(&report);
-  std::vector<Clock::duration> frames;
   const auto start = Clock::now();
-  waiter.setPresent([&] { frames.push_back(Clock::now() - start); });
   report.ask(start, milliseconds(100), {25, 80});
   typeLater("z", milliseconds(500));
+  EXPECT_TRUE(keyboard.readStep());
+  const auto waited = Clock::now() - start;
+  EXPECT_FALSE(keyboard.heldKey().has_value()) << "a key before it was typed";
+  EXPECT_GE(waited, milliseconds(100));
+  EXPECT_LT(waited, milliseconds(400)) << "the wait did not end at the limit";
   EXPECT_EQ(keyboard.readKey(), character('z'));
-  ASSERT_GE(frames.size(), 2u);
-  EXPECT_GE(frames[1], milliseconds(100));
-  EXPECT_LT(frames[1], milliseconds(400)) << "the wait did not end at the limit";
 }
 
 // A way out reads up to the fence of a report still owed, so that neither
