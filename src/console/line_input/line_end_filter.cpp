@@ -6,6 +6,7 @@ namespace console {
 // it has any: what is known of them shifts by one. Only a source with none
 // waiting reads more, and its waiting bytes are then asked for again.
 std::optional<Byte> LineEndFilter::readByte() {
+  if (owedLineFeed_ != 0) skip(0);
   forgetFront();
   std::optional<Byte> b = source_.readByte();
   if (b == kLineFeed && afterCarriageReturn_) {
