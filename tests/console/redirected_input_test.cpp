@@ -121,6 +121,41 @@ TEST(StreamInput, HandsOnRunsOfSixteenAndTheKeyAfter) {
   }
 }
 
+// What the stream has taken from its source after each piece, which is what
+// a game that ends there leaves unread: a line feed after a carriage return
+// is taken only with the next line, so the one that ends the last line read
+// stays unread, whether the bytes are read in blocks or one by one.
+TEST(StreamInput, TakesTheLineFeedOfALineEndWithTheNextLine) {
+  struct Case {
+    std::string in;
+    std::vector<std::size_t> takenAfter;  // source bytes taken after each piece
+  };
+  const std::vector<Case> cases = {
+      {"ab\r\ncd\r\n", {3, 7, 8}},
+      {"ab\r\n\r\n", {3, 5, 6}},
+      {"ab\r\r\nc\n", {3, 4, 7, 7}},
+      {"ab\n\ncd\r", {3, 4, 7, 7}},
+      {"\r\n" + std::string(16, 'x') + "\r\n", {1, 18, 19, 20}},
+      {"ab\r\n", {3, 4}},
+  };
+  for (const Case& t : cases) {
+    for (const bool byteByByte : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(t.in) + (byteByByte ? " one by one" : " in a block"));
+      support::FakeInput source(t.in);
+      source.byteByByte = byteByByte;
+      console::StreamInput input(&source);
+      std::vector<std::size_t> taken;
+      for (bool mayWait = false, ended = false; !ended;) {
+        const console::InputPiece piece = input.next(mayWait);
+        mayWait = piece.mayWait;
+        ended = piece.ended;
+        if (!mayWait) taken.push_back(source.next);
+      }
+      EXPECT_EQ(taken, t.takenAfter);
+    }
+  }
+}
+
 // The end of the run is searched for eight bytes at a time: a line end is
 // found at every place in a word and across words, and bytes that differ
 // from 10 and 13 only in their high bit, or are neighbours of them, type

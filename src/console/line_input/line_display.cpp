@@ -33,6 +33,10 @@ void LineDisplay::showCursorForWait(CursorShape shape) {
   console_.showCursor(true, shape);
 }
 
+void LineDisplay::hideCursor(CursorShape shape) {
+  console_.showCursor(false, shape);
+}
+
 void LineDisplay::present() {
   console_.present();
 }

@@ -36,6 +36,9 @@ class LineDisplay {
   void writeToEnd(std::string_view line, std::size_t cursor);
   // Shows the cursor at the console position, before a read that may wait.
   void showCursorForWait(CursorShape shape);
+  // Hides the cursor at the console position, with the shape it takes when
+  // it is next shown.
+  void hideCursor(CursorShape shape);
   // Brings the terminal in line with the screen, before a read that may wait.
   void present();
 

@@ -23,7 +23,7 @@ values::Text LineEditor<Input>::run() {
       display_.present();
       continue;
     }
-    console_.showCursor(false, cursorShape());
+    display_.hideCursor(cursorShape());
     if (!piece.run.empty()) putCharacters(piece.run);
     if (piece.ended) endOfInput();
     if (piece.key && handle(*piece.key)) return finish();
@@ -73,7 +73,7 @@ values::Text LineEditor<Input>::finish() {
   s.cursorColumn = column;
   // The echo went to the screen only: the output gets the finished line too.
   console_.copyEchoedLine(state_.line, site_);
-  console_.showCursor(false);
+  display_.hideCursor(CursorShape::underline);
   return values::Text(std::string_view(state_.line));
 }
 

@@ -27,7 +27,7 @@ bool typesItsCharacter(char c) {
 // every byte before it types its character. A lane's bit 7 is set in
 // `typed` exactly when one of the lane's bits 5 to 7 is, and no lane carries
 // into the next.
-std::size_t firstControlCode(const char* eight) {
+[[gnu::always_inline]] inline std::size_t firstControlCode(const char* eight) {
   constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
   std::uint64_t word;
   std::memcpy(&word, eight, sizeof word);
@@ -40,7 +40,8 @@ std::size_t firstControlCode(const char* eight) {
 // The characters at the front of `waiting`, as far as each types its
 // character, up to `room`: the first below 32 (every line end among them)
 // is found eight bytes at a time, and looked at on its own.
-std::string_view charactersIn(std::string_view waiting, std::size_t room) {
+[[gnu::always_inline]] inline std::string_view charactersIn(std::string_view waiting,
+                                                            std::size_t room) {
   const std::size_t most = std::min(room, waiting.size());
   std::size_t count = waiting.size() >= 8 ? std::min(firstControlCode(waiting.data()), most) : 0;
   while (count < most && typesItsCharacter(waiting[count])) ++count;
