@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -129,8 +130,10 @@ TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWholeInDvtm) {
   BC_NEED_TOOL("dvtm");
   const std::string dump = pane_->dir() + "/dvtm-history";
   const std::string editor = pane_->dir() + "/copy-out";
-  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\ncp \"$f\" " << dump << ".part && mv "
-                        << dump << ".part " << dump << "\nexit 1\n";
+  const std::string editorParent = dump + ".pid";
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\necho $PPID >" << editorParent
+                        << "\ncp \"$f\" " << dump << ".part && mv " << dump << ".part " << dump
+                        << "\nexit 1\n";
   ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
   const auto history = [&] {
     std::remove(dump.c_str());
@@ -141,6 +144,16 @@ TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWholeInDvtm) {
     while ((text = support::fileText(dump)).empty() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(milliseconds(50));
     }
+    // Keys typed while the copy mode is still on would go to it: the copy
+    // is taken once dvtm has reaped the editor's parent, its dvtm-editor,
+    // and has had a moment to take its window back.
+    const support::HistoryRows pid = linesOf(support::fileText(editorParent));
+    const std::string parent = pid.empty() ? std::string() : "/proc/" + pid[0];
+    while (!parent.empty() && std::filesystem::exists(parent) &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    std::this_thread::sleep_for(milliseconds(200));
     support::HistoryRows rows = linesOf(text);
     for (std::string& row : rows) {
       if (row.size() > 1 && row[0] == '?' && row[1] != ' ') row.insert(1, " ");
