@@ -38,8 +38,8 @@ class ResizeReport {
   using Clock = std::chrono::steady_clock;
   static constexpr const char* kQuery = "\x1b[6n\x1b[H\x1b[6n\x1b[c";
 
-  // Whether a terminal can be asked: its entry moves the cursor with ANSI
-  // sequences (`moveTo`, the entry's cup), as the query does. One that
+  // Whether a terminal can be asked: its terminfo entry moves the cursor
+  // with ANSI sequences (`moveTo`, the entry's cup), as the query does. One that
   // answers neither report nor fence costs one hold of the limit per
   // resize, and its rows are then taken to move as tmux moves them.
   static bool canAsk(const std::string& moveTo);
