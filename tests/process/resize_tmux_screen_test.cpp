@@ -144,16 +144,17 @@ TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWholeInDvtm) {
     while ((text = support::fileText(dump)).empty() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(milliseconds(50));
     }
-    // Keys typed while the copy mode is still on would go to it: the copy
-    // is taken once dvtm has reaped the editor's parent, its dvtm-editor,
-    // and has had a moment to take its window back.
+    // Keys typed while the copy mode is still on would not reach the game:
+    // the copy is taken once dvtm has reaped the editor's parent, its
+    // dvtm-editor, and a second after (with 200 ms, one run in eight lost
+    // every key typed from the third guess after it).
     const support::HistoryRows pid = linesOf(support::fileText(editorParent));
     const std::string parent = pid.empty() ? std::string() : "/proc/" + pid[0];
     while (!parent.empty() && std::filesystem::exists(parent) &&
            std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(milliseconds(20));
     }
-    std::this_thread::sleep_for(milliseconds(200));
+    std::this_thread::sleep_for(milliseconds(1000));
     support::HistoryRows rows = linesOf(text);
     for (std::string& row : rows) {
       if (row.size() > 1 && row[0] == '?' && row[1] != ' ') row.insert(1, " ");
