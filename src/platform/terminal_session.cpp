@@ -58,7 +58,12 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter, Sign
   // Only where line input reads the terminal's keys, and only a terminal
   // that answers CSI c is asked, so that the query always gets its fence.
   queryDue_ = inputIsConsole_ && caps_.asksDeviceAttributes;
-  canAskPosition_ = queryDue_;
+  // Where its cursor went after a resize is asked of every terminal whose
+  // keys are read here and whose terminfo entry speaks ANSI: many answer the
+  // report though their entries name neither it nor CSI c (dvtm answers the
+  // report but no fence), and one that answers nothing costs one bounded
+  // hold. Without an entry nothing is known of the terminal: not asked.
+  canAskPosition_ = inputIsConsole_ && caps_.fromTerminfo && ResizeReport::canAsk(caps_.moveTo);
   keyboard_->watchPositionReports(&report_);
   keyboard_->useKeypadMode(KeypadMode::forTerminal(termName_, caps_.keypadOn, caps_.keypadOff));
   keypadDue_ = inputIsConsole_;

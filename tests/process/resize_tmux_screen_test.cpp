@@ -1,4 +1,4 @@
-// Resizes in a tmux pane and in GNU screen running in one, while the game
+// Resizes in a tmux pane, and in GNU screen and dvtm running in one, while the game
 // waits at its prompt (support/resized_game.h). tmux moves its rows as one
 // block, and splits rows wider than a narrower width (the limit that
 // support::LongRows names); screen keeps the rows below its cursor when it
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -116,6 +117,51 @@ TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWholeInScreen) {
   };
   start("env SCREENDIR=" + sockets + " screen -S bc -c " + config + " " + support::gameBinary(),
         history);
+  support::playAndResize(terminal(history), support::LongRows::narrowed);
+}
+
+// dvtm in the pane, the game its only window (TERM=dvtm). dvtm's copy mode
+// (Ctrl-g e) hands its history and screen to $DVTM_EDITOR as a file: the
+// editor here copies it out and fails, so that nothing is pasted. The copy
+// leaves out the cells that were never written, the blank the game's
+// cursor steps over after each prompt among them: those rows are read with
+// it put back.
+TEST_F(ResizeInTmux, TallerShorterNarrowerAndBackKeepTheHistoryWholeInDvtm) {
+  BC_NEED_TOOL("dvtm");
+  const std::string dump = pane_->dir() + "/dvtm-history";
+  const std::string editor = pane_->dir() + "/copy-out";
+  const std::string editorParent = dump + ".pid";
+  std::ofstream(editor) << "#!/bin/sh\nfor f; do :; done\necho $PPID >" << editorParent
+                        << "\ncp \"$f\" " << dump << ".part && mv " << dump << ".part " << dump
+                        << "\nexit 1\n";
+  ASSERT_EQ(::chmod(editor.c_str(), 0755), 0);
+  const auto history = [&] {
+    std::remove(dump.c_str());
+    pane_->press("C-g");
+    pane_->type("e");
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + milliseconds(3000);
+    while ((text = support::fileText(dump)).empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    // Keys typed while the copy mode is still on would not reach the game:
+    // the copy is taken once dvtm has reaped the editor's parent, its
+    // dvtm-editor, and a second after (with 200 ms, one run in eight lost
+    // every key typed from the third guess after it).
+    const support::HistoryRows pid = linesOf(support::fileText(editorParent));
+    const std::string parent = pid.empty() ? std::string() : "/proc/" + pid[0];
+    while (!parent.empty() && std::filesystem::exists(parent) &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    std::this_thread::sleep_for(milliseconds(1000));
+    support::HistoryRows rows = linesOf(text);
+    for (std::string& row : rows) {
+      if (row.size() > 1 && row[0] == '?' && row[1] != ' ') row.insert(1, " ");
+    }
+    return rows;
+  };
+  start("env DVTM_EDITOR=" + editor + " dvtm -M -h 1000 " + support::gameBinary(), history);
   support::playAndResize(terminal(history), support::LongRows::narrowed);
 }
 

@@ -111,7 +111,7 @@ ReportsExpected reportsExpected(LongRows longRows) {
 }
 
 void expectReportsAsked(const std::string& sent, LongRows longRows) {
-  const size_t reports = occurrences(sent, "\x1b[6n");
+  const size_t reports = occurrences(sent, "\x1b[6n\x1b[H\x1b[6n");
   const ReportsExpected expected = reportsExpected(longRows);
   EXPECT_GE(reports, expected.least) << "a report for each size the window settled at";
   EXPECT_LE(reports, expected.most) << "no more than one for each size";

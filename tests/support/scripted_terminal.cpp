@@ -30,8 +30,8 @@ constexpr std::string_view kPop = "\x1b[<u";
 constexpr std::string_view kPositionQuery = "\x1b[6n";
 constexpr std::string_view kStyleQuery = "\x1bP$q q\x1b\\";
 
-constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush, kPop, kPositionQuery,
-                                        kStyleQuery};
+constexpr std::string_view kTokens[] = {kFlagsQuery, kAttributesQuery, kPush,
+                                        kPop,        kPositionQuery,   kStyleQuery};
 
 // What kitty 0.26 and xterm 379 answer to CSI c.
 constexpr const char* kKittyAttributes = "\x1b[?62;c";
@@ -169,7 +169,8 @@ void ScriptedTerminal::scan() {
           if (twice_) answer(attributes);
         } else if (token == kPositionQuery) {
           events_.push_back("6n");
-          if (!position_.empty()) answer(position_);
+          const bool home = std::string_view(output_).substr(0, scanned_).ends_with("\x1b[H");
+          if (!position_.empty()) answer(home ? homePosition_ : position_);
         } else if (token == kStyleQuery) {
           ++styleRequests_;
           if (!styleAnswer_.empty()) answer(styleAnswer_);

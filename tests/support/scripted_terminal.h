@@ -69,8 +69,12 @@ class ScriptedTerminal {
   // Sends every answer to the device attributes twice from now on.
   void answerAttributesTwice() { twice_ = true; }
   // Answers the cursor position query (CSI 6 n) with these bytes from now
-  // on; none when empty (the default).
-  void reportPosition(std::string report) { position_ = std::move(report); }
+  // on, and with `home` where the cursor was just sent home (CSI H); none
+  // when empty (the default).
+  void reportPosition(std::string report, std::string home = "\x1b[1;1R") {
+    position_ = std::move(report);
+    homePosition_ = std::move(home);
+  }
   // Gives the terminal a new size: the game gets SIGWINCH.
   void resize(int columns, int rows) const;
   // Answers the request for the cursor's style (DECRQSS) with `reply`, as
@@ -139,8 +143,9 @@ class ScriptedTerminal {
   std::vector<std::string> events_;
   int depth_ = 0;  // flags pushed and not popped
   Ms delay_{0};
-  bool twice_ = false;    // the device attributes answered twice
-  std::string position_;  // the answer to CSI 6 n
+  bool twice_ = false;        // the device attributes answered twice
+  std::string position_;      // the answer to CSI 6 n
+  std::string homePosition_;  // the answer to CSI 6 n right after CSI H
   std::string styleAnswer_;
   int styleRequests_ = 0;
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> due_;

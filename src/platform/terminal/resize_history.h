@@ -21,18 +21,18 @@
 // split by a narrower terminal is joined again when it widens; where the
 // row stays, the pieces that no longer fit went into the history. Rows the
 // game writes itself by moving the cursor, rxvt-unicode cuts as xterm does;
-// tmux and kitty split them too. dvtm 0.15 counts its reports from 0 and
-// answers no device attributes query; its entry names neither, so it is not
-// asked. It pulls rows back only while its cursor is on its last row (as it
-// was in its row above from 22 rows on), and the game's cursor waits at its
-// prompt on the row above the last: there a taller dvtm adds blank rows
-// below, and the game, which takes it to have pulled rows back as tmux
-// does, draws rows a second time. A terminal that gives no report is taken
-// to move its rows as tmux does: a shorter terminal first drops the rows
-// below its cursor and then pushes its top rows into its history, so that
-// the cursor's row stays on the screen; a taller one pulls rows back from
-// its history into the top of the screen, as many as it holds, and adds
-// blank rows below when it holds no more.
+// tmux and kitty split them too. dvtm 0.15 counts its reports from 0
+// (resize_report.h reads them right) and answers no device attributes
+// query. It pulls rows back only while its cursor is on its last row (as it
+// was in its row above from 22 rows on); the game's cursor waits at its
+// prompt on the row above the last, so a taller dvtm adds blank rows below
+// and its report says the cursor stayed, which the game follows. A
+// terminal that gives no report is taken to move its rows as tmux does: a
+// shorter terminal first drops the rows below its cursor and then pushes
+// its top rows into its history, so that the cursor's row stays on the
+// screen; a taller one pulls rows back from its history into the top of the
+// screen, as many as it holds, and adds blank rows below when it holds no
+// more.
 
 #include <cstdint>
 

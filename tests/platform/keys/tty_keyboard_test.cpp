@@ -336,8 +336,9 @@ TEST_F(KeyboardTest, APositionReportIsAReplyOnlyWhileOwedAndInOrder) {
     std::string typed;
     std::optional<console::Position> taken;
   } cases[] = {
-      {"the report and its fence", false, true, "\x1b[1;2R\x1b[?1;2cz", console::Position{1, 2}},
-      {"behind the protocol's answer", true, true, "\x1b[?62;c\x1b[5;3R\x1b[?62;cz",
+      {"the reports and their fence", false, true, "\x1b[1;2R\x1b[1;1R\x1b[?1;2cz",
+       console::Position{1, 2}},
+      {"behind the protocol's answer", true, true, "\x1b[?62;c\x1b[5;3R\x1b[1;1R\x1b[?62;cz",
        console::Position{5, 3}},
       {"the fence alone", false, true, "\x1b[?1;2cz", std::nullopt},
       {"no report owed: a key", false, false, "\x1b[1;2Rz", std::nullopt},
@@ -390,7 +391,7 @@ TEST_F(KeyboardTest, LeavingReadsUpToAnOwedReportsFence) {
   platform::ResizeReport report;
   keyboard.watchPositionReports(&report);
   report.ask(Clock::now(), milliseconds(100), {25, 80});
-  typeLater("\x1b[5;3R\x1b[?1;2cz", milliseconds(20));
+  typeLater("\x1b[5;3R\x1b[1;1R\x1b[?1;2cz", milliseconds(20));
   keyboard.leaveProtocol(true);
   joinTypist();
   EXPECT_FALSE(report.owed());
