@@ -32,8 +32,11 @@ class ByteInput {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Waits for the next key and takes it.
-  virtual KeyEvent readKey() = 0;
+  // Waits for keys and appends them to `keys`, the queue of the one who
+  // reads them, in the order they came: every key it has decoded by then,
+  // at least one. (A source that leaves signals to its owner may append
+  // none when they come first; the reader asks again.)
+  virtual void readKeys(std::vector<KeyEvent>& keys) = 0;
   // Whether a key is already waiting to be read.
   virtual bool keyWaiting() = 0;
   // Drops every key typed ahead.

@@ -89,11 +89,12 @@ void TerminalSession::present() {
 // Bytes counted as queued are read without a frame: the keys typed ahead
 // are drawn together, once the editor has put them. A signal acted on during
 // the wait may have changed the frame (a resize): it is presented again.
-console::KeyEvent TerminalSession::readKey() {
-  for (;;) {
-    if (const std::optional<console::KeyEvent> key = keyboard_->heldKey()) return *key;
+void TerminalSession::readKeys(std::vector<console::KeyEvent>& keys) {
+  const std::size_t before = keys.size();
+  keyboard_->moveHeldTo(keys);
+  while (keys.size() == before) {
     if (!keyboard_->bytesKnownQueued()) tickOrHangUp();
-    if (!keyboard_->readStep()) serveSignals();
+    if (!keyboard_->readStep(keys)) serveSignals();
   }
 }
 
@@ -108,12 +109,26 @@ void TerminalSession::waitForNewKey(std::optional<std::chrono::milliseconds> lim
   const KeySignalsOff everyKeyEndsTheWait(terminal_->fd());
   const Waiter::Deadline end =
       limit ? Waiter::Deadline(Waiter::Clock::now() + *limit) : std::nullopt;
-  if (!keyboard_->leaveForFinalWait(end)) return;
+  if (!keyboard_->leaveForFinalWait() || !waitPastLateReplies(end)) return;
   QueueWatch watch(terminal_->fd(), *waiter_);
   for (;;) {
     const QueueWatch::Seen seen = watch.next(end);
     if (seen == QueueWatch::Seen::hungUp) console::leaveBy(console::WayOutKind::hangUp);
     if (seen != QueueWatch::Seen::signalled) return;
+    serveSignals();
+    tickOrHangUp();
+  }
+}
+
+// A reply still owed over a slow link is waited for before the queue is
+// watched; signals that come meanwhile are acted on (a SIGTERM ends the
+// game there) and the wait goes on. False when the final wait is over.
+bool TerminalSession::waitPastLateReplies(Waiter::Deadline end) {
+  for (;;) {
+    const KeyboardSession::LateReplies late = keyboard_->waitPastLateReplies(end);
+    if (late != KeyboardSession::LateReplies::signalled) {
+      return late == KeyboardSession::LateReplies::done;
+    }
     serveSignals();
     tickOrHangUp();
   }

@@ -169,6 +169,39 @@ TEST(KeyWatcher, PauseHoldsLineInputUntilAnotherKey) {
   }
 }
 
+// Keys that come together (one read of the terminal that completes more
+// than one, or keys it held) are watched one at a time as they are asked
+// for: a pause or a printer copy asked for by one of them is carried out
+// where it would be had each come by a read of its own, with the next
+// typed ahead.
+TEST(KeyWatcher, KeysThatComeTogetherAreWatchedAsIfOneByOne) {
+  const std::vector<KeyEvent> cases[] = {
+      {kCtrlNumLock, typed('a'), typed('1'), kEnter},
+      {kCtrlNumLock, typed('a'), typed('1'), kCtrlNumLock, typed('b'), typed('2'), kEnter},
+      {typed('1'), kCtrlNumLock, press(Key::shiftLeft), typed('x'), typed('2'), kEnter},
+      {kCtrlNumLock, kCtrlPrtSc, typed('1'), kEnter},
+      {kCtrlPrtSc, typed('1'), kCtrlPrtSc, typed('2'), kEnter},
+  };
+  for (const auto& keys : cases) {
+    SCOPED_TRACE(testing::PrintToString(keys.size()) + " keys");
+    std::string lines[2];
+    std::string printed[2];
+    KeyWatchState states[2];
+    for (const bool oneAtATime : {false, true}) {
+      WatchedInput rig;
+      rig.machine.keys.burst = keys;
+      rig.machine.keys.oneAtATime = oneAtATime;
+      lines[oneAtATime] = rig.readLine({});
+      printed[oneAtATime] = rig.machine.printer.bytes;
+      states[oneAtATime] = rig.state();
+      EXPECT_EQ(rig.machine.keys.reads, static_cast<int>(keys.size()));
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_EQ(states[0], states[1]) << flags(states[0]) << " against " << flags(states[1]);
+  }
+}
+
 TEST(KeyWatcher, CtrlPrtScSwitchesThePrinterCopy) {
   struct Case {
     const char* name;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/key_reader.h"
 #include "support/pty.h"
 #include "support/vt_model.h"
 
@@ -133,7 +134,7 @@ TEST(Machine, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
     d.screen->writeRun(5, 1, "below", 7);
     d.screen->cursor() = console::ScreenCursor{{1, 3}, true, console::CursorShape::underline};
     d.display->present();
-    const console::KeyEvent typed = d.keys->readKey();
+    const console::KeyEvent typed = support::KeyReader(*d.keys).next();
     d.screen->cursor().visible = false;
     machine.finish(0, 2, 1, false);
     return std::string(1, static_cast<char>(typed.code));
@@ -206,7 +207,7 @@ TEST(Machine, EveryWayOutPutsBackTheTerminalAndTheSignalMask) {
             if (c.way == Way::finish) machine.finish(0, 1, 1, false);
             if (c.way == Way::signal) {
               ::raise(SIGTERM);
-              machine.devices().keys->readKey();
+              support::KeyReader(*machine.devices().keys).next();
             }
           }
           return during + " | " + facts();

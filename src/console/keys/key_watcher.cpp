@@ -83,27 +83,26 @@ KeyEvent WatchedKeys::readKeyOnly() {
 }
 
 KeyEvent WatchedKeys::next(bool carryOutRequests) {
-  while (passed_.empty()) {
+  while (!passedWaiting()) {
     // Line input carries out a request as soon as its key has been seen,
     // not only before it starts to wait.
     if (carryOutRequests && state_.requestPending) {
       pollKeyRequests();
       continue;
     }
-    takeOne();
+    watchOne();
   }
-  const KeyEvent key = passed_.front();
-  passed_.pop_front();
-  return key;
+  return queue_[head_++];
 }
 
 bool WatchedKeys::keyWaiting() {
-  while (passed_.empty() && source_.keyWaiting()) takeOne();
-  return !passed_.empty();
+  while (!passedWaiting() && (unseenWaiting() || source_.keyWaiting())) watchOne();
+  return passedWaiting();
 }
 
 void WatchedKeys::discardTypeahead() {
-  passed_.clear();
+  queue_.clear();
+  head_ = passed_ = 0;
   source_.discardTypeahead();
 }
 
@@ -122,7 +121,7 @@ void WatchedKeys::pollKeyRequests() {
       state_.requestPending = true;
     }
     if (!state_.paused) return;
-    takeOne();  // sleeps until the next key event, which may end the pause
+    watchOne();  // sleeps until the next key event, which may end the pause
   }
 }
 
@@ -140,8 +139,9 @@ void WatchedKeys::waitForKey(std::int32_t seconds) {
 }
 
 bool WatchedKeys::keepTyped() {
-  while (source_.keyWaiting()) takeOne();
-  return std::any_of(passed_.begin(), passed_.end(), breaksInput);
+  while (unseenWaiting() || source_.keyWaiting()) watchOne();
+  const auto passed = queue_.begin() + static_cast<std::ptrdiff_t>(head_);
+  return std::any_of(passed, queue_.begin() + static_cast<std::ptrdiff_t>(passed_), breaksInput);
 }
 
 void WatchedKeys::flushOutput(ByteOutput& output) {
@@ -150,9 +150,23 @@ void WatchedKeys::flushOutput(ByteOutput& output) {
   }
 }
 
-void WatchedKeys::takeOne() {
-  const KeyEvent key = source_.readKey();
-  if (keyWatcher(state_, key) == KeyFate::passedOn) passed_.push_back(key);
+// The watcher sees the first key it has not seen, read from the source
+// with those behind it when there is none; a key swallowed leaves the queue.
+// Once every key is handed out the queue starts again at its front.
+void WatchedKeys::watchOne() {
+  if (head_ == queue_.size()) {
+    queue_.clear();
+    head_ = passed_ = 0;
+  }
+  if (!unseenWaiting()) source_.readKeys(queue_);
+  if (!unseenWaiting()) return;  // signals came first: the caller asks again
+  if (keyWatcher(state_, queue_[passed_]) == KeyFate::passedOn) {
+    ++passed_;
+  } else if (passed_ == head_) {
+    head_ = ++passed_;
+  } else {
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(passed_));
+  }
 }
 
 }  // namespace console

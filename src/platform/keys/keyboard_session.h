@@ -58,12 +58,17 @@ class KeyboardSession {
     otherFences_ = fences;
     tellOwed();
   }
+  // How the final wait's wait for late replies ended.
+  enum class LateReplies {
+    done,       // the replies came, or the terminal never answered the first query
+    ended,      // a key came first, or `end`: the final wait is over
+    signalled,  // signals came first: acted on by the caller, who waits again
+  };
   // The final wait while a reply is still owed past the fence's limit (a
   // slow link): the terminal is read on through `keys` and the reply dropped
   // when it comes; a key pressed meanwhile ends the wait, since it cannot be
-  // left queued. True when the reply came first, or when the terminal never
-  // answered the first query; false at the key or `end`.
-  bool waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline end);
+  // left queued.
+  LateReplies waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline end);
 
   void useKeypadMode(KeypadMode mode) { keypad_ = std::move(mode); }
   void enterKeypadMode() { write(keypad_.enter()); }
