@@ -71,8 +71,12 @@ std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds) {
 }
 
 WatchedKeys::WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho,
-                         Printer* printer)
-    : source_(source), state_(state), printerEcho_(printerEcho), printer_(printer) {}
+                         Printer* printer, Display* display)
+    : source_(source),
+      state_(state),
+      printerEcho_(printerEcho),
+      printer_(printer),
+      display_(display) {}
 
 KeyEvent WatchedKeys::readKey() {
   return next(true);
@@ -144,9 +148,16 @@ bool WatchedKeys::keepTyped() {
   return std::any_of(passed, queue_.begin() + static_cast<std::ptrdiff_t>(passed_), breaksInput);
 }
 
+// The first try never waits: a flush that would is handed back, and the
+// screen is presented before it tries again, waiting.
 void WatchedKeys::flushOutput(ByteOutput& output) {
-  while (output.flushUnlessKeys() == ByteOutput::Flushed::forKeys) {
-    if (keepTyped()) return output.dropForGood();
+  bool mayWait = false;
+  for (;;) {
+    const ByteOutput::Flushed flushed = output.flushUnlessKeys(mayWait);
+    if (flushed == ByteOutput::Flushed::done) return;
+    if (flushed == ByteOutput::Flushed::forKeys && keepTyped()) return output.dropForGood();
+    if (flushed == ByteOutput::Flushed::mustWait && display_ != nullptr) display_->present();
+    mayWait = flushed == ByteOutput::Flushed::mustWait;
   }
 }
 

@@ -58,9 +58,10 @@ std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds);
 class WatchedKeys {
  public:
   // `printerEcho` is the console's flag that the printer copy switches;
-  // `printer`, when given, is told when the copy is switched off.
+  // `printer`, when given, is told when the copy is switched off; `display`,
+  // when given, is presented before a flush waits for its reader.
   WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho,
-              Printer* printer = nullptr);
+              Printer* printer = nullptr, Display* display = nullptr);
 
   // The next key passed on, waiting for it; while it waits, the requests of
   // the keys swallowed meanwhile are carried out, as line input does.
@@ -77,7 +78,8 @@ class WatchedKeys {
   bool keepTyped();
   // Flushes `output`; keys typed while it waits for room (a full pipe
   // nobody reads) are kept for the readers, so that the player is never
-  // stuck, and a break among them drops the output for good.
+  // stuck, and a break among them drops the output for good. Before it
+  // waits, and again after signals woke it, the display is presented.
   void flushOutput(ByteOutput& output);
 
   // Carries out the recorded requests: switches the printer copy and the
@@ -97,6 +99,7 @@ class WatchedKeys {
   KeyWatchState& state_;
   bool& printerEcho_;
   Printer* printer_;
+  Display* display_;
   // The keys read from the source and not yet handed out: from head_ to
   // passed_ those the watcher passed on, after them those it has not seen.
   std::vector<KeyEvent> queue_;
