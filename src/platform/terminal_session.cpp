@@ -68,11 +68,11 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter, Sign
 // is not drawn for the old size.
 bool TerminalSession::tick() {
   if (!renderer_ || finished_) return true;
-  takeContinue();
+  resumeIfContinued();
   if (holdForResize()) return true;
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
-  takeCursorStyle();
+  adoptCursorStyle();
   if (!renderer_->presentFrame()) return false;
   framed_ = true;
   return true;
@@ -136,9 +136,9 @@ bool TerminalSession::waitPastLateReplies(Waiter::Deadline end) {
 
 void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
-  takeContinue();
-  takeResize();
-  takeCursorStyle();
+  resumeIfContinued();
+  settleResize();
+  adoptCursorStyle();
   if (!renderer_->finish(row, column)) hangUp();
   finished_ = true;
 }
@@ -150,7 +150,7 @@ void TerminalSession::restore() {
 // After a continue (of a stop of the program's own or one from outside):
 // raw mode again, the keyboard protocol pushed again where it was, and the
 // whole screen drawn anew, since the shell may have written over it.
-void TerminalSession::takeContinue() {
+void TerminalSession::resumeIfContinued() {
   if (signals_ == nullptr) return;
   const SignalWatch::Continued continued = signals_->takeContinue();
   if (continued == SignalWatch::Continued::no) return;
@@ -176,7 +176,7 @@ void TerminalSession::resume(bool afterOwnStop) {
     keyboard_->comeBackToKeypadMode();
   }
   if (!renderer_) return;
-  takeResize();
+  settleResize();
   if (!renderer_->repaintAll()) hangUp();
 }
 
@@ -185,14 +185,14 @@ void TerminalSession::resume(bool afterOwnStop) {
 // cursor style reported after the last frame is put back here.
 void TerminalSession::pushExitSequence() {
   terminal_->pushUndo([this] {
-    if (takeCursorStyle() || !finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
+    if (adoptCursorStyle() || !finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
   });
 }
 
 // The cursor style the terminal reported, once the keyboard has read it, is
 // what the way out puts back, the crash restore's included. True when it is
 // new.
-bool TerminalSession::takeCursorStyle() {
+bool TerminalSession::adoptCursorStyle() {
   const std::optional<int> style = keyboard_ ? keyboard_->cursorStyle() : std::nullopt;
   if (!style || style == styleTaken_) return false;
   styleTaken_ = style;
@@ -234,7 +234,7 @@ void TerminalSession::pushKeypadUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!terminal_->stopping()); });
 }
 
-bool TerminalSession::takeResizeSignal() {
+bool TerminalSession::resizeSignalled() {
   return signals_ != nullptr && signals_->takeResize();
 }
 
@@ -247,7 +247,7 @@ bool TerminalSession::takeResizeSignal() {
 // came between, as long as no frame was drawn between them.
 bool TerminalSession::holdForResize() {
   if (report_.holds(std::chrono::steady_clock::now())) return true;
-  if (takeResizeSignal()) {
+  if (resizeSignalled()) {
     if (const auto size = terminal_->size()) newSize_ = size;
     if (newSize_ && canAskPosition_ && framed_) {
       askWhereRowsWent(*newSize_);
@@ -279,8 +279,8 @@ void TerminalSession::followResize() {
 
 // For the last frame and after a stop, nothing more is asked: a report
 // still owed is not waited for.
-void TerminalSession::takeResize() {
-  if (takeResizeSignal()) {
+void TerminalSession::settleResize() {
+  if (resizeSignalled()) {
     if (const auto size = terminal_->size()) newSize_ = size;
   }
   if (newSize_) {

@@ -22,7 +22,7 @@ void KeyboardSession::ask(bool withCursorStyle) {
 }
 
 // The first device attributes answer the first query.
-void KeyboardSession::take(TerminalReply reply) {
+void KeyboardSession::handle(TerminalReply reply) {
   if (reply == TerminalReply::deviceAttributes && !roundTrip_ && protocol_.owesReply()) {
     roundTrip_ = Clock::now() - askedAt_;
   }

@@ -4,7 +4,7 @@
 // ends it, replies that come late, and the keypad-transmit mode (see
 // keypad_mode.h). It writes what the protocol and the mode say to send; the
 // replies arrive among the keys, so what it must read it reads through the
-// keyboard it is given, which hands every reply back to take().
+// keyboard it is given, which hands every reply back to handle().
 
 #include <chrono>
 #include <optional>
@@ -35,7 +35,7 @@ class KeyboardSession {
   void ask(bool withCursorStyle = false);
   // A reply the keyboard has read: the push follows the answer that asks
   // for it.
-  void take(TerminalReply reply);
+  void handle(TerminalReply reply);
   // Pops the flags and sends the fence, then reads and drops, through
   // `keys`, what arrives up to every reply still owed, for at most
   // fenceLimit(), and the replies that come right behind the fence's. For

@@ -193,7 +193,7 @@ void TtyKeyboard::handReplies() {
       report_->takeFence();
       noteReportFences();
     } else {
-      session_.take(reply);
+      session_.handle(reply);
     }
   }
 }
