@@ -76,7 +76,10 @@ WatchedKeys::WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerE
       state_(state),
       printerEcho_(printerEcho),
       printer_(printer),
-      display_(display) {}
+      display_(display) {
+  // Room for a paste's worth of keys, taken once, before the game runs.
+  queue_.reserve(kRoomForKeys);
+}
 
 KeyEvent WatchedKeys::readKey() {
   return next(true);

@@ -95,6 +95,8 @@ class WatchedKeys {
   bool unseenWaiting() const { return passed_ < queue_.size(); }
   void watchOne();
 
+  static constexpr std::size_t kRoomForKeys = 256;
+
   KeySource& source_;
   KeyWatchState& state_;
   bool& printerEcho_;

@@ -24,6 +24,9 @@ TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& code
                          const Sequences& sequences)
     : fd_(terminal.fd()), decoder_(codeset), waiter_(waiter), session_(terminal) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
+  // The room is taken now, so that reading the answers on a way out does
+  // not have to allocate.
+  held_.reserve(kRoomForKeys);
 }
 
 void TtyKeyboard::readKeys(std::vector<console::KeyEvent>& keys) {

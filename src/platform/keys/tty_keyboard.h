@@ -156,6 +156,8 @@ class TtyKeyboard : public console::KeySource {
   int queuedBytes() const;
   [[noreturn]] static void hangUp();
 
+  static constexpr std::size_t kRoomForKeys = 64;
+
   int fd_;
   KeyDecoder decoder_;
   // Keys decoded while this keyboard read on its own (the replies, a
