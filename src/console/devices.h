@@ -33,9 +33,10 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   // Waits for keys and appends them to `keys`, the queue of the one who
-  // reads them, in the order they came: every key it has decoded by then,
-  // at least one. (A source that leaves signals to its owner may append
-  // none when they come first; the reader asks again.)
+  // reads them, in the order they came: every key it has decoded by then.
+  // None when what it read made no key and nothing more is queued (a reply
+  // of the terminal, the start of a sequence), or when signals came first
+  // where it leaves them to its owner: the reader asks again.
   virtual void readKeys(std::vector<KeyEvent>& keys) = 0;
   // Whether a key is already waiting to be read.
   virtual bool keyWaiting() = 0;

@@ -89,12 +89,23 @@ void TerminalSession::present() {
 // Bytes counted as queued are read without a frame: the keys typed ahead
 // are drawn together, once the editor has put them. A signal acted on during
 // the wait may have changed the frame (a resize): it is presented again.
+// Bytes read that made no key, with no more known queued (a reply that came
+// while output waited for its reader), end the read with none: the key
+// watcher that takes the keys typed meanwhile must not wait here for one.
 void TerminalSession::readKeys(std::vector<console::KeyEvent>& keys) {
   const std::size_t before = keys.size();
   keyboard_->moveHeldTo(keys);
+  bool stepped = false;
   while (keys.size() == before) {
-    if (!keyboard_->bytesKnownQueued()) tickOrHangUp();
-    if (!keyboard_->readStep(keys)) serveSignals();
+    if (!keyboard_->bytesKnownQueued()) {
+      if (stepped) return;
+      tickOrHangUp();
+    }
+    if (keyboard_->readStep(keys)) {
+      stepped = true;
+    } else {
+      serveSignals();
+    }
   }
 }
 

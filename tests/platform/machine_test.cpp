@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/key_reader.h"
 #include "support/pty.h"
@@ -106,6 +108,37 @@ TEST(Machine, FindsTheTerminalItsSizeAndWhichStreamsAreIt) {
   }
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
+}
+
+// Bytes queued that make no key (the paste's start marker here, as a reply
+// of the terminal would) end a read with none once they are read, so that
+// taking the keys typed while output waits for its reader never waits for
+// another; the next read waits for the key.
+TEST(Machine, QueuedBytesThatMakeNoKeyEndAReadWithNone) {
+  Pty pty;
+  std::thread user([&] {
+    pty.send("\x1b[200~");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pty.send("z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty.send("y");  // for a read that took the z first
+    for (int tries = 0; tries < 20; ++tries) pty.output();
+  });
+  const std::string read = inNewSession(pty.slaveName(), pty.slave(), pty.slave(), [] {
+    platform::Machine machine(std::nullopt);
+    console::KeySource& keys = *machine.devices().keys;
+    for (int tries = 0; tries < 200 && !keys.keyWaiting(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the whole marker is there
+    std::vector<console::KeyEvent> batch;
+    keys.readKeys(batch);
+    const console::KeyEvent next = support::KeyReader(keys).next();
+    machine.finish(0, 1, 1, false);
+    return std::to_string(batch.size()) + " " + static_cast<char>(next.code);
+  });
+  user.join();
+  EXPECT_EQ(read, "0 z");
 }
 
 // The machine over a terminal: the first frame, a resize while waiting for
