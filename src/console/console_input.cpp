@@ -11,7 +11,7 @@ std::optional<WatchedKeys> watchedKeyboard(Console& console, KeyWatchState& watc
   const Devices& devices = console.devices();
   if (devices.keys == nullptr) return std::nullopt;
   return std::optional<WatchedKeys>(std::in_place, *devices.keys, watch,
-                                    console.state().printerEcho, devices.printer);
+                                    console.state().printerEcho, devices.printer, devices.display);
 }
 
 }  // namespace

@@ -32,8 +32,12 @@ class ByteInput {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Waits for the next key and takes it.
-  virtual KeyEvent readKey() = 0;
+  // Waits for keys and appends them to `keys`, the queue of the one who
+  // reads them, in the order they came: every key it has decoded by then.
+  // None when what it read made no key and nothing more is queued (a reply
+  // of the terminal, the start of a sequence), or when signals came first
+  // where it leaves them to its owner: the reader asks again.
+  virtual void readKeys(std::vector<KeyEvent>& keys) = 0;
   // Whether a key is already waiting to be read.
   virtual bool keyWaiting() = 0;
   // Drops every key typed ahead.

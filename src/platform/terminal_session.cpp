@@ -73,11 +73,11 @@ void TerminalSession::attach(const console::Screen& screen, Waiter& waiter, Sign
 // is not drawn for the old size.
 bool TerminalSession::tick() {
   if (!renderer_ || finished_) return true;
-  takeContinue();
+  resumeIfContinued();
   if (holdForResize()) return true;
   if (std::exchange(queryDue_, false)) askForProtocol();
   if (std::exchange(keypadDue_, false)) enterKeypadMode();
-  takeCursorStyle();
+  adoptCursorStyle();
   if (!renderer_->presentFrame()) return false;
   framed_ = true;
   return true;
@@ -94,11 +94,23 @@ void TerminalSession::present() {
 // Bytes counted as queued are read without a frame: the keys typed ahead
 // are drawn together, once the editor has put them. A signal acted on during
 // the wait may have changed the frame (a resize): it is presented again.
-console::KeyEvent TerminalSession::readKey() {
-  for (;;) {
-    if (const std::optional<console::KeyEvent> key = keyboard_->heldKey()) return *key;
-    if (!keyboard_->bytesKnownQueued()) tickOrHangUp();
-    if (!keyboard_->readStep()) serveSignals();
+// Bytes read that made no key, with no more known queued (a reply that came
+// while output waited for its reader), end the read with none: the key
+// watcher that takes the keys typed meanwhile must not wait here for one.
+void TerminalSession::readKeys(std::vector<console::KeyEvent>& keys) {
+  const std::size_t before = keys.size();
+  keyboard_->moveHeldTo(keys);
+  bool stepped = false;
+  while (keys.size() == before) {
+    if (!keyboard_->bytesKnownQueued()) {
+      if (stepped) return;
+      tickOrHangUp();
+    }
+    if (keyboard_->readStep(keys)) {
+      stepped = true;
+    } else {
+      serveSignals();
+    }
   }
 }
 
@@ -113,7 +125,7 @@ void TerminalSession::waitForNewKey(std::optional<std::chrono::milliseconds> lim
   const KeySignalsOff everyKeyEndsTheWait(terminal_->fd());
   const Waiter::Deadline end =
       limit ? Waiter::Deadline(Waiter::Clock::now() + *limit) : std::nullopt;
-  if (!keyboard_->leaveForFinalWait(end)) return;
+  if (!keyboard_->leaveForFinalWait() || !waitPastLateReplies(end)) return;
   QueueWatch watch(terminal_->fd(), *waiter_);
   for (;;) {
     const QueueWatch::Seen seen = watch.next(end);
@@ -124,11 +136,25 @@ void TerminalSession::waitForNewKey(std::optional<std::chrono::milliseconds> lim
   }
 }
 
+// A reply still owed over a slow link is waited for before the queue is
+// watched; signals that come meanwhile are acted on (a SIGTERM ends the
+// game there) and the wait goes on. False when the final wait is over.
+bool TerminalSession::waitPastLateReplies(Waiter::Deadline end) {
+  for (;;) {
+    const KeyboardSession::LateReplies late = keyboard_->waitPastLateReplies(end);
+    if (late != KeyboardSession::LateReplies::signalled) {
+      return late == KeyboardSession::LateReplies::done;
+    }
+    serveSignals();
+    tickOrHangUp();
+  }
+}
+
 void TerminalSession::finish(int row, int column) {
   if (!renderer_) return;
-  takeContinue();
-  takeResize();
-  takeCursorStyle();
+  resumeIfContinued();
+  settleResize();
+  adoptCursorStyle();
   if (!renderer_->finish(row, column)) hangUp();
   finished_ = true;
 }
@@ -140,7 +166,7 @@ void TerminalSession::restore() {
 // After a continue (of a stop of the program's own or one from outside):
 // raw mode again, the keyboard protocol pushed again where it was, and the
 // whole screen drawn anew, since the shell may have written over it.
-void TerminalSession::takeContinue() {
+void TerminalSession::resumeIfContinued() {
   if (signals_ == nullptr) return;
   const SignalWatch::Continued continued = signals_->takeContinue();
   if (continued == SignalWatch::Continued::no) return;
@@ -166,7 +192,7 @@ void TerminalSession::resume(bool afterOwnStop) {
     keyboard_->comeBackToKeypadMode();
   }
   if (!renderer_) return;
-  takeResize();
+  settleResize();
   if (!renderer_->repaintAll()) hangUp();
 }
 
@@ -175,14 +201,14 @@ void TerminalSession::resume(bool afterOwnStop) {
 // cursor style reported after the last frame is put back here.
 void TerminalSession::pushExitSequence() {
   terminal_->pushUndo([this] {
-    if (takeCursorStyle() || !finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
+    if (adoptCursorStyle() || !finished_) writeAll(terminal_->fd(), renderer_->exitSequence());
   });
 }
 
 // The cursor style the terminal reported, once the keyboard has read it, is
 // what the way out puts back, the crash restore's included. True when it is
 // new.
-bool TerminalSession::takeCursorStyle() {
+bool TerminalSession::adoptCursorStyle() {
   const std::optional<int> style = keyboard_ ? keyboard_->cursorStyle() : std::nullopt;
   if (!style || style == styleTaken_) return false;
   styleTaken_ = style;
@@ -224,7 +250,7 @@ void TerminalSession::pushKeypadUndo() {
   terminal_->pushUndo([this] { keyboard_->leaveKeypadMode(!terminal_->stopping()); });
 }
 
-bool TerminalSession::takeResizeSignal() {
+bool TerminalSession::resizeSignalled() {
   return signals_ != nullptr && signals_->takeResize();
 }
 
@@ -237,7 +263,7 @@ bool TerminalSession::takeResizeSignal() {
 // came between, as long as no frame was drawn between them.
 bool TerminalSession::holdForResize() {
   if (report_.holds(std::chrono::steady_clock::now())) return true;
-  if (takeResizeSignal()) {
+  if (resizeSignalled()) {
     if (const auto size = terminal_->size()) newSize_ = size;
     if (newSize_ && canAskPosition_ && framed_) {
       askWhereRowsWent(*newSize_);
@@ -269,8 +295,8 @@ void TerminalSession::followResize() {
 
 // For the last frame and after a stop, nothing more is asked: a report
 // still owed is not waited for.
-void TerminalSession::takeResize() {
-  if (takeResizeSignal()) {
+void TerminalSession::settleResize() {
+  if (resizeSignalled()) {
     if (const auto size = terminal_->size()) newSize_ = size;
   }
   if (newSize_) {

@@ -92,7 +92,7 @@ class TerminalSession final : public console::KeySource, public console::Display
   bool owesResizeReport() const { return report_.owed(); }
 
   // The console's keyboard: each wait that can block ticks first.
-  console::KeyEvent readKey() override;
+  void readKeys(std::vector<console::KeyEvent>& keys) override;
   bool keyWaiting() override { return keyboard_->keyWaiting(); }
   void discardTypeahead() override { keyboard_->discardTypeahead(); }
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
@@ -117,15 +117,16 @@ class TerminalSession final : public console::KeySource, public console::Display
  private:
   void tickOrHangUp();
   void serveSignals();
-  void takeContinue();
+  bool waitPastLateReplies(Waiter::Deadline end);
+  void resumeIfContinued();
   void resume(bool afterOwnStop);
-  bool takeResizeSignal();
+  bool resizeSignalled();
   bool holdForResize();
   void askWhereRowsWent(const TerminalSize& size);
   void followResize();
-  void takeResize();
+  void settleResize();
   void pushExitSequence();
-  bool takeCursorStyle();
+  bool adoptCursorStyle();
   void askForProtocol();
   void pushProtocolUndo();
   void enterKeypadMode();
@@ -142,11 +143,11 @@ class TerminalSession final : public console::KeySource, public console::Display
   std::unique_ptr<TtyKeyboard> keyboard_;
   Waiter* waiter_ = nullptr;
   SignalWatch* signals_ = nullptr;
-  bool finished_ = false;    // the last frame is out: nothing more is drawn
-  bool queryDue_ = false;    // the keyboard protocol's query waits for the first frame
-  bool asked_ = false;       // the query has gone out
-  bool keypadDue_ = false;   // the keypad mode waits for the first frame
-  bool keypadSent_ = false;  // smkx has gone out at least once
+  bool finished_ = false;                // the last frame is out: nothing more is drawn
+  bool queryDue_ = false;                // the keyboard protocol's query waits for the first frame
+  bool asked_ = false;                   // the query has gone out
+  bool keypadDue_ = false;               // the keypad mode waits for the first frame
+  bool keypadSent_ = false;              // smkx has gone out at least once
   bool canAskPosition_ = false;          // the terminal's answers are read here
   bool framed_ = false;                  // the first frame is out
   std::optional<TerminalSize> newSize_;  // taken, not yet drawn into

@@ -169,6 +169,39 @@ TEST(KeyWatcher, PauseHoldsLineInputUntilAnotherKey) {
   }
 }
 
+// Keys that come together (one read of the terminal that completes more
+// than one, or keys it held) are watched one at a time as they are asked
+// for: a pause or a printer copy asked for by one of them is carried out
+// where it would be had each come by a read of its own, with the next
+// typed ahead.
+TEST(KeyWatcher, KeysThatComeTogetherAreWatchedAsIfOneByOne) {
+  const std::vector<KeyEvent> cases[] = {
+      {kCtrlNumLock, typed('a'), typed('1'), kEnter},
+      {kCtrlNumLock, typed('a'), typed('1'), kCtrlNumLock, typed('b'), typed('2'), kEnter},
+      {typed('1'), kCtrlNumLock, press(Key::shiftLeft), typed('x'), typed('2'), kEnter},
+      {kCtrlNumLock, kCtrlPrtSc, typed('1'), kEnter},
+      {kCtrlPrtSc, typed('1'), kCtrlPrtSc, typed('2'), kEnter},
+  };
+  for (const auto& keys : cases) {
+    SCOPED_TRACE(testing::PrintToString(keys.size()) + " keys");
+    std::string lines[2];
+    std::string printed[2];
+    KeyWatchState states[2];
+    for (const bool oneAtATime : {false, true}) {
+      WatchedInput rig;
+      rig.machine.keys.burst = keys;
+      rig.machine.keys.oneAtATime = oneAtATime;
+      lines[oneAtATime] = rig.readLine({});
+      printed[oneAtATime] = rig.machine.printer.bytes;
+      states[oneAtATime] = rig.state();
+      EXPECT_EQ(rig.machine.keys.reads, static_cast<int>(keys.size()));
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_EQ(states[0], states[1]) << flags(states[0]) << " against " << flags(states[1]);
+  }
+}
+
 TEST(KeyWatcher, CtrlPrtScSwitchesThePrinterCopy) {
   struct Case {
     const char* name;
@@ -303,6 +336,57 @@ TEST(KeyWatcher, KeysTakenMeanwhileAreKeptInOrderAndABreakIsReported) {
   }
 }
 
+// The first try of a flush never waits: one that would wait for its reader,
+// or that signals woke while it waited (a resize), is handed back, and the
+// screen is presented before it goes on, waiting.
+TEST(KeyWatcher, TheScreenIsPresentedBeforeAFlushWaits) {
+  using Flushed = console::ByteOutput::Flushed;
+  struct Call {
+    bool mayWait;
+    int framesBefore;
+    bool operator==(const Call&) const = default;
+  };
+  struct WaitingOutput : support::FakeOutput {
+    explicit WaitingOutput(const support::FakeDisplay& d) : display(d) {}
+    Flushed flushUnlessKeys(bool mayWait) override {
+      calls.push_back({mayWait, display.frames});
+      const Flushed answer = answers.front();
+      answers.erase(answers.begin());
+      return answer;
+    }
+    const support::FakeDisplay& display;
+    std::vector<Flushed> answers;  // given in turn
+    std::vector<Call> calls;
+  };
+  const struct {
+    const char* name;
+    std::vector<Flushed> answers;
+    std::vector<Call> calls;
+  } cases[] = {
+      {"written at once", {Flushed::done}, {{false, 0}}},
+      {"it would wait", {Flushed::mustWait, Flushed::done}, {{false, 0}, {true, 1}}},
+      {"woken by signals twice",
+       {Flushed::mustWait, Flushed::mustWait, Flushed::mustWait, Flushed::done},
+       {{false, 0}, {true, 1}, {true, 2}, {true, 3}}},
+      {"keys, then it would wait",
+       {Flushed::forKeys, Flushed::mustWait, Flushed::done},
+       {{false, 0}, {false, 0}, {true, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::ScriptedKeys source;
+    support::FakeDisplay display;
+    KeyWatchState state;
+    bool printerEcho = false;
+    console::WatchedKeys keys(source, state, printerEcho, nullptr, &display);
+    WaitingOutput output(display);
+    output.answers = c.answers;
+    keys.flushOutput(output);
+    EXPECT_TRUE(output.calls == c.calls);
+    EXPECT_EQ(display.frames, std::count(c.answers.begin(), c.answers.end(), Flushed::mustWait));
+  }
+}
+
 }  // namespace
 
 // Keys typed while standard output waits for a reader stop the flush
@@ -312,8 +396,8 @@ TEST(KeyWatcher, KeysTakenMeanwhileAreKeptInOrderAndABreakIsReported) {
 TEST(ConsoleInput, KeysThatStopAFlushAreKeptAndABreakDropsTheOutput) {
   struct StoppedOutput : support::FakeOutput {
     explicit StoppedOutput(support::ScriptedKeys& scripted) : keys(scripted) {}
-    Flushed flushUnlessKeys() override {
-      if (typed.empty()) return support::FakeOutput::flushUnlessKeys();
+    Flushed flushUnlessKeys(bool mayWait) override {
+      if (typed.empty()) return support::FakeOutput::flushUnlessKeys(mayWait);
       keys.keys.assign(typed.front().begin(), typed.front().end());
       typed.erase(typed.begin());
       return Flushed::forKeys;

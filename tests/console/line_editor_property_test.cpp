@@ -48,7 +48,11 @@ class CheckingKeys : public console::KeySource {
   void discardTypeahead() override { burst_ = 0; }
   void waitForNewKey(std::optional<std::chrono::milliseconds>) override {}
 
-  KeyEvent readKey() override {
+  // One key a batch, the editor checked at each.
+  void readKeys(std::vector<KeyEvent>& keys) override { keys.push_back(nextKey()); }
+
+ private:
+  KeyEvent nextKey() {
     const bool waited = burst_ == 0;
     if (waited) {
       pasting_ = pick(4) == 0;
@@ -63,6 +67,7 @@ class CheckingKeys : public console::KeySource {
     return pasting_ ? randomCharacter() : randomKey();
   }
 
+ public:
   int checks = 0;
   std::size_t longest = 0;  // the longest line seen
 

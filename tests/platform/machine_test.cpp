@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "support/key_reader.h"
 #include "support/pty.h"
 #include "support/vt_model.h"
 
@@ -107,6 +110,37 @@ TEST(Machine, FindsTheTerminalItsSizeAndWhichStreamsAreIt) {
   ::close(pipeFds[1]);
 }
 
+// Bytes queued that make no key (the paste's start marker here, as a reply
+// of the terminal would) end a read with none once they are read, so that
+// taking the keys typed while output waits for its reader never waits for
+// another; the next read waits for the key.
+TEST(Machine, QueuedBytesThatMakeNoKeyEndAReadWithNone) {
+  Pty pty;
+  std::thread user([&] {
+    pty.send("\x1b[200~");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pty.send("z");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pty.send("y");  // for a read that took the z first
+    for (int tries = 0; tries < 20; ++tries) pty.output();
+  });
+  const std::string read = inNewSession(pty.slaveName(), pty.slave(), pty.slave(), [] {
+    platform::Machine machine(std::nullopt);
+    console::KeySource& keys = *machine.devices().keys;
+    for (int tries = 0; tries < 200 && !keys.keyWaiting(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the whole marker is there
+    std::vector<console::KeyEvent> batch;
+    keys.readKeys(batch);
+    const console::KeyEvent next = support::KeyReader(keys).next();
+    machine.finish(0, 1, 1, false);
+    return std::to_string(batch.size()) + " " + static_cast<char>(next.code);
+  });
+  user.join();
+  EXPECT_EQ(read, "0 z");
+}
+
 // The machine over a terminal: the first frame, a resize while waiting for
 // a key, the last frame; then the terminal's settings are as they were.
 TEST(Machine, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
@@ -133,7 +167,7 @@ TEST(Machine, DrawsRepaintsOnResizeAndPutsTheTerminalBack) {
     d.screen->writeRun(5, 1, "below", 7);
     d.screen->cursor() = console::ScreenCursor{{1, 3}, true, console::CursorShape::underline};
     d.display->present();
-    const console::KeyEvent typed = d.keys->readKey();
+    const console::KeyEvent typed = support::KeyReader(*d.keys).next();
     d.screen->cursor().visible = false;
     machine.finish(0, 2, 1, false);
     return std::string(1, static_cast<char>(typed.code));
@@ -206,7 +240,7 @@ TEST(Machine, EveryWayOutPutsBackTheTerminalAndTheSignalMask) {
             if (c.way == Way::finish) machine.finish(0, 1, 1, false);
             if (c.way == Way::signal) {
               ::raise(SIGTERM);
-              machine.devices().keys->readKey();
+              support::KeyReader(*machine.devices().keys).next();
             }
           }
           return during + " | " + facts();

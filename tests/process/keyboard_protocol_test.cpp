@@ -226,6 +226,28 @@ TEST(KeyboardProtocolGame, LateOrDoubleAnswersAreDroppedAndTheFinalKeyStaysQueue
   }
 }
 
+// Over a slow link the final wait reads on for the fence's answer before it
+// watches the queue; a signal that ends the game ends it there too, with no
+// answer or key needed first (this one's answer would take an hour).
+TEST(KeyboardProtocolGame, ASignalDuringTheWaitForALateAnswerEndsTheGame) {
+  BC_NEED(support::missingTerminfoEntry("xterm-kitty"));
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ScriptedTerminal t(Answers::kitty);
+    t.start();
+    ASSERT_TRUE(t.runUntilEvents(3));
+    t.delayAnswers(Ms(3'600'000));
+    typeText(t, "0\r");
+    ASSERT_TRUE(seen(t, "Вы сдаётесь"));
+    ASSERT_TRUE(t.runUntilEvents(5));
+    t.runFor(Ms(600));  // past the fence's limit, into the wait for its answer
+    ASSERT_TRUE(t.running());
+    t.signal(signal);
+    EXPECT_EQ(t.waitForExit(Ms(3000)), 128 + signal);
+    EXPECT_EQ(t.events(), (Events{"?u", "c", "push", "pop", "c"}));
+  }
+}
+
 // A stop from outside (SIGTSTP, or SIGTTIN or SIGTTOU sent while the game
 // has the terminal) under a job-control shell that takes the terminal back
 // at once, the game alone in its job or under sh -c, on a terminal

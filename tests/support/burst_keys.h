@@ -22,7 +22,9 @@ struct BurstKeys : console::KeySource {
   std::deque<std::vector<console::KeyEvent>> bursts;
   std::deque<console::KeyEvent> waiting;
 
-  console::KeyEvent readKey() override {
+  // One key a batch, so that a check in readKey() runs at every key.
+  void readKeys(std::vector<console::KeyEvent>& keys) override { keys.push_back(readKey()); }
+  virtual console::KeyEvent readKey() {
     while (waiting.empty()) {
       if (bursts.empty()) throw Exhausted();
       waiting.assign(bursts.front().begin(), bursts.front().end());

@@ -32,13 +32,22 @@ std::string_view FakeInput::bytesWaiting() {
   return std::string_view(bytes).substr(next);
 }
 
-console::KeyEvent ScriptedKeys::readKey() {
-  std::deque<console::KeyEvent>& from = keys.empty() ? later : keys;
-  if (from.empty()) throw Exhausted();
-  const console::KeyEvent key = from.front();
-  from.pop_front();
+void ScriptedKeys::readKeys(std::vector<console::KeyEvent>& into) {
+  if (keys.empty()) {
+    keys.assign(burst.begin(), burst.end());
+    burst.clear();
+  }
+  if (!keys.empty()) {
+    const auto end = oneAtATime ? keys.begin() + 1 : keys.end();
+    into.insert(into.end(), keys.begin(), end);
+    reads += static_cast<int>(end - keys.begin());
+    keys.erase(keys.begin(), end);
+    return;
+  }
+  if (later.empty()) throw Exhausted();
+  into.push_back(later.front());
+  later.pop_front();
   ++reads;
-  return key;
 }
 
 void ScriptedKeys::discardTypeahead() {

@@ -55,9 +55,12 @@ struct FakeInput : console::ByteInput {
   bool byteByByte = false;
 };
 
-// The keyboard. `keys` are typed ahead: waiting to be read. `later` are
-// pressed one at a time, each only when the program reads a key and none is
-// waiting, so keyWaiting() is false before each of them; discardTypeahead()
+// The keyboard. `keys` are typed ahead: waiting to be read, and read all in
+// one batch (one a read with `oneAtATime`). `burst` arrives whole at the
+// first read that finds nothing typed ahead, and is then read as `keys` are.
+// `later` are pressed one at a time, each only when the program reads a key
+// and none is waiting, so keyWaiting() is false before each of them;
+// discardTypeahead()
 // drops `keys` but not `later`. Reading a key when both are empty throws
 // ScriptedKeys::Exhausted, which nothing in the program catches, so a test
 // that reads more keys than it scripted fails instead of hanging.
@@ -68,12 +71,14 @@ struct ScriptedKeys : console::KeySource {
 
   std::deque<console::KeyEvent> keys;
   std::deque<console::KeyEvent> later;
-  int reads = 0;     // keys taken by readKey()
+  std::vector<console::KeyEvent> burst;
+  bool oneAtATime = false;
+  int reads = 0;     // keys taken by readKeys()
   int discards = 0;  // calls of discardTypeahead()
   // The limit of every waitForNewKey() call, in order; the wait returns at once.
   std::vector<std::optional<std::chrono::milliseconds>> waits;
 
-  console::KeyEvent readKey() override;
+  void readKeys(std::vector<console::KeyEvent>& into) override;
   bool keyWaiting() override { return !keys.empty(); }
   void discardTypeahead() override;
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override {

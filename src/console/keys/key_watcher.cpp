@@ -71,8 +71,15 @@ std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds) {
 }
 
 WatchedKeys::WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho,
-                         Printer* printer)
-    : source_(source), state_(state), printerEcho_(printerEcho), printer_(printer) {}
+                         Printer* printer, Display* display)
+    : source_(source),
+      state_(state),
+      printerEcho_(printerEcho),
+      printer_(printer),
+      display_(display) {
+  // Room for a paste's worth of keys, taken once, before the game runs.
+  queue_.reserve(kRoomForKeys);
+}
 
 KeyEvent WatchedKeys::readKey() {
   return next(true);
@@ -83,27 +90,26 @@ KeyEvent WatchedKeys::readKeyOnly() {
 }
 
 KeyEvent WatchedKeys::next(bool carryOutRequests) {
-  while (passed_.empty()) {
+  while (!passedWaiting()) {
     // Line input carries out a request as soon as its key has been seen,
     // not only before it starts to wait.
     if (carryOutRequests && state_.requestPending) {
       pollKeyRequests();
       continue;
     }
-    takeOne();
+    watchOne();
   }
-  const KeyEvent key = passed_.front();
-  passed_.pop_front();
-  return key;
+  return queue_[head_++];
 }
 
 bool WatchedKeys::keyWaiting() {
-  while (passed_.empty() && source_.keyWaiting()) takeOne();
-  return !passed_.empty();
+  while (!passedWaiting() && (unseenWaiting() || source_.keyWaiting())) watchOne();
+  return passedWaiting();
 }
 
 void WatchedKeys::discardTypeahead() {
-  passed_.clear();
+  queue_.clear();
+  head_ = passed_ = 0;
   source_.discardTypeahead();
 }
 
@@ -122,7 +128,7 @@ void WatchedKeys::pollKeyRequests() {
       state_.requestPending = true;
     }
     if (!state_.paused) return;
-    takeOne();  // sleeps until the next key event, which may end the pause
+    watchOne();  // sleeps until the next key event, which may end the pause
   }
 }
 
@@ -140,19 +146,41 @@ void WatchedKeys::waitForKey(std::int32_t seconds) {
 }
 
 bool WatchedKeys::keepTyped() {
-  while (source_.keyWaiting()) takeOne();
-  return std::any_of(passed_.begin(), passed_.end(), breaksInput);
+  while (unseenWaiting() || source_.keyWaiting()) watchOne();
+  const auto passed = queue_.begin() + static_cast<std::ptrdiff_t>(head_);
+  return std::any_of(passed, queue_.begin() + static_cast<std::ptrdiff_t>(passed_), breaksInput);
 }
 
+// The first try never waits: a flush that would is handed back, and the
+// screen is presented before it tries again, waiting.
 void WatchedKeys::flushOutput(ByteOutput& output) {
-  while (output.flushUnlessKeys() == ByteOutput::Flushed::forKeys) {
-    if (keepTyped()) return output.dropForGood();
+  bool mayWait = false;
+  for (;;) {
+    const ByteOutput::Flushed flushed = output.flushUnlessKeys(mayWait);
+    if (flushed == ByteOutput::Flushed::done) return;
+    if (flushed == ByteOutput::Flushed::forKeys && keepTyped()) return output.dropForGood();
+    if (flushed == ByteOutput::Flushed::mustWait && display_ != nullptr) display_->present();
+    mayWait = flushed == ByteOutput::Flushed::mustWait;
   }
 }
 
-void WatchedKeys::takeOne() {
-  const KeyEvent key = source_.readKey();
-  if (keyWatcher(state_, key) == KeyFate::passedOn) passed_.push_back(key);
+// The watcher sees the first key it has not seen, read from the source
+// with those behind it when there is none; a key swallowed leaves the queue.
+// Once every key is handed out the queue starts again at its front.
+void WatchedKeys::watchOne() {
+  if (head_ == queue_.size()) {
+    queue_.clear();
+    head_ = passed_ = 0;
+  }
+  if (!unseenWaiting()) source_.readKeys(queue_);
+  if (!unseenWaiting()) return;  // signals came first: the caller asks again
+  if (keyWatcher(state_, queue_[passed_]) == KeyFate::passedOn) {
+    ++passed_;
+  } else if (passed_ == head_) {
+    head_ = ++passed_;
+  } else {
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(passed_));
+  }
 }
 
 }  // namespace console

@@ -11,9 +11,10 @@
 // watcher works on whatever events its key source does report.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "console/devices.h"
 #include "console/keys/key_event.h"
@@ -49,13 +50,18 @@ std::optional<std::chrono::nanoseconds> keyWaitLimit(std::int32_t seconds);
 // The keyboard as the program reads it: each key event taken from `source`
 // goes through keyWatcher, and only the keys passed on are handed out. The
 // source is read only as far as the key asked for, so what is typed after it
-// stays with the source.
+// stays with the source. The keys come in batches into one queue kept here,
+// which the source decodes straight into; the watcher looks at them one at
+// a time, as they are asked for, so that a request carried out between two
+// keys of a batch (a pause) acts on the keys behind it as if they had come
+// one by one.
 class WatchedKeys {
  public:
   // `printerEcho` is the console's flag that the printer copy switches;
-  // `printer`, when given, is told when the copy is switched off.
+  // `printer`, when given, is told when the copy is switched off; `display`,
+  // when given, is presented before a flush waits for its reader.
   WatchedKeys(KeySource& source, KeyWatchState& state, bool& printerEcho,
-              Printer* printer = nullptr);
+              Printer* printer = nullptr, Display* display = nullptr);
 
   // The next key passed on, waiting for it; while it waits, the requests of
   // the keys swallowed meanwhile are carried out, as line input does.
@@ -72,7 +78,8 @@ class WatchedKeys {
   bool keepTyped();
   // Flushes `output`; keys typed while it waits for room (a full pipe
   // nobody reads) are kept for the readers, so that the player is never
-  // stuck, and a break among them drops the output for good.
+  // stuck, and a break among them drops the output for good. Before it
+  // waits, and again after signals woke it, the display is presented.
   void flushOutput(ByteOutput& output);
 
   // Carries out the recorded requests: switches the printer copy and the
@@ -84,13 +91,22 @@ class WatchedKeys {
 
  private:
   KeyEvent next(bool carryOutRequests);
-  void takeOne();
+  bool passedWaiting() const { return passed_ > head_; }
+  bool unseenWaiting() const { return passed_ < queue_.size(); }
+  void watchOne();
+
+  static constexpr std::size_t kRoomForKeys = 256;
 
   KeySource& source_;
   KeyWatchState& state_;
   bool& printerEcho_;
   Printer* printer_;
-  std::deque<KeyEvent> passed_;  // keys passed on, not yet read
+  Display* display_;
+  // The keys read from the source and not yet handed out: from head_ to
+  // passed_ those the watcher passed on, after them those it has not seen.
+  std::vector<KeyEvent> queue_;
+  std::size_t head_ = 0;
+  std::size_t passed_ = 0;
 };
 
 }  // namespace console

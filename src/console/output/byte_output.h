@@ -30,11 +30,15 @@ class ByteOutput {
     copyInPlace(next, bytes.data(), bytes.size());
   }
   virtual void flush() = 0;
-  enum class Flushed { done, forKeys };
+  enum class Flushed { done, forKeys, mustWait };
   // flush(), which keys typed on the console keyboard stop while it waits
   // for room (a full pipe nobody reads): what is not written then stays for
-  // the next flush, and the caller takes the keys.
-  virtual Flushed flushUnlessKeys() {
+  // the next flush, and the caller takes the keys. It also stops where it
+  // would wait for room, unless `mayWait`, and after signals that came
+  // while it waited were acted on (mustWait): the caller then shows the
+  // player the screen as it is now and calls again, letting it wait.
+  virtual Flushed flushUnlessKeys(bool mayWait) {
+    static_cast<void>(mayWait);
     flush();
     return Flushed::done;
   }

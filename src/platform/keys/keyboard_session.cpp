@@ -22,7 +22,7 @@ void KeyboardSession::ask(bool withCursorStyle) {
 }
 
 // The first device attributes answer the first query.
-void KeyboardSession::take(TerminalReply reply) {
+void KeyboardSession::handle(TerminalReply reply) {
   if (reply == TerminalReply::deviceAttributes && !roundTrip_ && protocol_.owesReply()) {
     roundTrip_ = Clock::now() - askedAt_;
   }
@@ -75,21 +75,22 @@ bool KeyboardSession::dropRepliesBehind(TtyKeyboard& keys) {
     if (!more || (keys.readByte() != 1 && errno != EINTR)) break;
   }
   // A sequence cut short is keys once its time is up.
-  if (keys.midSequence()) keys.readStepBy(std::nullopt);
+  if (keys.midSequence()) keys.readStepBy(std::nullopt, false);
   return keys.pressedSince(held);
 }
 
 // A terminal that never answered the first query is not waited for: reading
 // on for it would take the key that ends the wait.
-bool KeyboardSession::waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline end) {
-  if (!roundTrip_) return true;
+KeyboardSession::LateReplies KeyboardSession::waitPastLateReplies(TtyKeyboard& keys,
+                                                                  Waiter::Deadline end) {
+  if (!roundTrip_) return LateReplies::done;
   const size_t before = keys.keysHeld();
   while (protocol_.owesReply()) {
-    if (end && Clock::now() >= *end) return false;
-    keys.readStepBy(end);
-    if (keys.pressedSince(before)) return false;
+    if (end && Clock::now() >= *end) return LateReplies::ended;
+    if (!keys.readStepBy(end, true)) return LateReplies::signalled;
+    if (keys.pressedSince(before)) return LateReplies::ended;
   }
-  return true;
+  return LateReplies::done;
 }
 
 // The emergency restore learns of a push before it is sent and of a pop

@@ -4,7 +4,7 @@
 // ends it, replies that come late, and the keypad-transmit mode (see
 // keypad_mode.h). It writes what the protocol and the mode say to send; the
 // replies arrive among the keys, so what it must read it reads through the
-// keyboard it is given, which hands every reply back to take().
+// keyboard it is given, which hands every reply back to handle().
 
 #include <chrono>
 #include <optional>
@@ -35,7 +35,7 @@ class KeyboardSession {
   void ask(bool withCursorStyle = false);
   // A reply the keyboard has read: the push follows the answer that asks
   // for it.
-  void take(TerminalReply reply);
+  void handle(TerminalReply reply);
   // Pops the flags and sends the fence, then reads and drops, through
   // `keys`, what arrives up to every reply still owed, for at most
   // fenceLimit(), and the replies that come right behind the fence's. For
@@ -58,12 +58,17 @@ class KeyboardSession {
     otherFences_ = fences;
     tellOwed();
   }
+  // How the final wait's wait for late replies ended.
+  enum class LateReplies {
+    done,       // the replies came, or the terminal never answered the first query
+    ended,      // a key came first, or `end`: the final wait is over
+    signalled,  // signals came first: acted on by the caller, who waits again
+  };
   // The final wait while a reply is still owed past the fence's limit (a
   // slow link): the terminal is read on through `keys` and the reply dropped
   // when it comes; a key pressed meanwhile ends the wait, since it cannot be
-  // left queued. True when the reply came first, or when the terminal never
-  // answered the first query; false at the key or `end`.
-  bool waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline end);
+  // left queued.
+  LateReplies waitPastLateReplies(TtyKeyboard& keys, Waiter::Deadline end);
 
   void useKeypadMode(KeypadMode mode) { keypad_ = std::move(mode); }
   void enterKeypadMode() { write(keypad_.enter()); }

@@ -24,34 +24,36 @@ TtyKeyboard::TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& code
                          const Sequences& sequences)
     : fd_(terminal.fd()), decoder_(codeset), waiter_(waiter), session_(terminal) {
   for (const auto& [bytes, key] : sequences) decoder_.addSequence(bytes, key);
+  // The room is taken now, so that reading the answers on a way out does
+  // not have to allocate.
+  held_.reserve(kRoomForKeys);
 }
 
-console::KeyEvent TtyKeyboard::readKey() {
-  for (;;) {
-    if (const std::optional<console::KeyEvent> key = heldKey()) return *key;
-    if (!readStep()) return console::KeyEvent{};
+void TtyKeyboard::readKeys(std::vector<console::KeyEvent>& keys) {
+  const std::size_t before = keys.size();
+  moveHeldTo(keys);
+  while (keys.size() == before && readStep(keys)) {
   }
 }
 
-std::optional<console::KeyEvent> TtyKeyboard::heldKey() {
-  if (keys_.empty()) return std::nullopt;
-  const console::KeyEvent key = keys_.front();
-  keys_.pop_front();
-  return key;
+void TtyKeyboard::moveHeldTo(std::vector<console::KeyEvent>& keys) {
+  if (held_.empty()) return;
+  keys.insert(keys.end(), held_.begin(), held_.end());
+  held_.clear();
 }
 
 // The wait ends at a sequence's deadline, and while the frame is held for a
 // resize's report at the report's limit, so that the next tick repaints.
-bool TtyKeyboard::readStep() {
+bool TtyKeyboard::readStep(std::vector<console::KeyEvent>& keys) {
   Waiter::Deadline until;
   const auto sooner = [&](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
   if (decoder_.pending()) sooner(decoder_.deadline());
   if (report_ != nullptr && report_->holds(Clock::now())) sooner(report_->deadline());
-  return finishWait(waiter_.wait(fd_, POLLIN, until));
+  return finishWait(waiter_.wait(fd_, POLLIN, until), keys);
 }
 
 bool TtyKeyboard::keyWaiting() {
-  if (!keys_.empty()) return true;
+  if (!held_.empty()) return true;
   knownQueued_ = queuedBytes();
   return knownQueued_ > 0;
 }
@@ -64,7 +66,7 @@ void TtyKeyboard::discardTypeahead() {
   } else {
     ::tcflush(fd_, TCIFLUSH);
   }
-  keys_.clear();
+  held_.clear();
   decoder_.reset();
   knownQueued_ = 0;
 }
@@ -72,17 +74,17 @@ void TtyKeyboard::discardTypeahead() {
 void TtyKeyboard::waitForNewKey(std::optional<std::chrono::milliseconds> limit) {
   const KeySignalsOff everyKeyEndsTheWait(fd_);
   const Waiter::Deadline end = limit ? Waiter::Deadline(Clock::now() + *limit) : std::nullopt;
-  if (!leaveForFinalWait(end)) return;
   // Signals end it too: they are for the caller that acts on them.
+  if (!leaveForFinalWait()) return;
+  if (waitPastLateReplies(end) != KeyboardSession::LateReplies::done) return;
   if (QueueWatch(fd_, waiter_).next(end) == QueueWatch::Seen::hungUp) hangUp();
 }
 
 // A key that came right behind the fence's reply was read with it: it ends
 // the wait, since it cannot be left queued.
-bool TtyKeyboard::leaveForFinalWait(Waiter::Deadline end) {
+bool TtyKeyboard::leaveForFinalWait() {
   leaveKeypadMode(true);
-  if (leaveProtocol(true)) return false;
-  return !session_.owesReply() || session_.waitPastLateReplies(*this, end);
+  return !leaveProtocol(true);
 }
 
 bool TtyKeyboard::readableBy(Waiter::Clock::time_point end) {
@@ -104,11 +106,11 @@ void TtyKeyboard::leaveProtocolForStop(bool foreground) {
   const bool pushed = session_.pushed();
   session_.leaveForStop();
   if (!foreground || (!pushed && !owesReply())) return;
-  const std::size_t held = keys_.size();
+  const std::size_t held = held_.size();
   drainPositionReport();
   session_.readOwed(*this);
   dropQueued();
-  if (pushed) keys_.resize(held);
+  if (pushed) held_.resize(held);
 }
 
 void TtyKeyboard::dropQueued() {
@@ -118,30 +120,32 @@ void TtyKeyboard::dropQueued() {
 }
 
 // Waits for one byte, or for the deadline, and decodes.
-void TtyKeyboard::readStepBy(Waiter::Deadline end) {
+bool TtyKeyboard::readStepBy(Waiter::Deadline end, bool signals) {
   Waiter::Deadline until = end;
   const auto sooner = [&](Clock::time_point t) { until = until ? std::min(*until, t) : t; };
   if (decoder_.pending()) sooner(decoder_.deadline());
   if (report_ != nullptr && report_->holds(Clock::now())) sooner(report_->deadline());
-  finishWait(waiter_.waitLeavingSignals(fd_, POLLIN, until));
+  const Waiter::Woken woken =
+      signals ? waiter_.wait(fd_, POLLIN, until) : waiter_.waitLeavingSignals(fd_, POLLIN, until);
+  return finishWait(woken, held_);
 }
 
 bool TtyKeyboard::pressedSince(std::size_t from) const {
-  return std::any_of(keys_.begin() + static_cast<std::ptrdiff_t>(from), keys_.end(),
+  return std::any_of(held_.begin() + static_cast<std::ptrdiff_t>(from), held_.end(),
                      [](const console::KeyEvent& key) { return !key.released; });
 }
 
 // A terminal that has hung up also reads as ready; what it had queued is
 // gone with it.
-bool TtyKeyboard::finishWait(Waiter::Woken woken) {
+bool TtyKeyboard::finishWait(Waiter::Woken woken, std::vector<console::KeyEvent>& keys) {
   if (woken == Waiter::Woken::hungUp) hangUp();
-  if (woken == Waiter::Woken::ready) readOneByte();
-  if (woken == Waiter::Woken::timeout) expireHeld();
+  if (woken == Waiter::Woken::ready) readOneByte(keys);
+  if (woken == Waiter::Woken::timeout) expireHeld(keys);
   return woken != Waiter::Woken::signalled;
 }
 
-void TtyKeyboard::readOneByte() {
-  const ssize_t n = readByte();
+void TtyKeyboard::readOneByte(std::vector<console::KeyEvent>& keys) {
+  const ssize_t n = decodeByte(keys);
   if (n < 0 && stopIfInBackground()) return;
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
 }
@@ -159,17 +163,19 @@ bool TtyKeyboard::stopIfInBackground() const {
   return true;
 }
 
-// Reads one byte and decodes it, taking the replies it completes; gives what
-// read() gave.
 ssize_t TtyKeyboard::readByte() {
+  return decodeByte(held_);
+}
+
+// Reads one byte and decodes it into `keys`, taking the replies it
+// completes; gives what read() gave.
+ssize_t TtyKeyboard::decodeByte(std::vector<console::KeyEvent>& keys) {
   unsigned char byte = 0;
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n != 1) return n;
   if (knownQueued_ > 0) --knownQueued_;
-  decoded_.clear();
   decoder_.expectPositionReport(positionReportOwed());
-  decoder_.feed(byte, Clock::now(), decoded_);
-  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+  decoder_.feed(byte, Clock::now(), keys);
   handReplies();
   return n;
 }
@@ -190,7 +196,7 @@ void TtyKeyboard::handReplies() {
       report_->takeFence();
       noteReportFences();
     } else {
-      session_.take(reply);
+      session_.handle(reply);
     }
   }
 }
@@ -205,10 +211,8 @@ void TtyKeyboard::drainPositionReport() {
   }
 }
 
-void TtyKeyboard::expireHeld() {
-  decoded_.clear();
-  decoder_.expire(Clock::now(), decoded_);
-  keys_.insert(keys_.end(), decoded_.begin(), decoded_.end());
+void TtyKeyboard::expireHeld(std::vector<console::KeyEvent>& keys) {
+  decoder_.expire(Clock::now(), keys);
 }
 
 int TtyKeyboard::queuedBytes() const {

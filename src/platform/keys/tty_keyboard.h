@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,19 +44,22 @@ class TtyKeyboard : public console::KeySource {
   TtyKeyboard(Terminal& terminal, Waiter& waiter, const Codeset& codeset,
               const Sequences& sequences = {});
 
-  // Waits for the next key and takes it, with no frame presented; a key
-  // with no meaning when signals arrive first (their caller acts on them:
-  // the terminal session reads through readStep()).
-  console::KeyEvent readKey() override;
-  // The next decoded key, taken; nothing when none is held.
-  std::optional<console::KeyEvent> heldKey();
+  // Waits for keys, with no frame presented, and appends to `keys` those
+  // held and those the read decodes, in order; none when signals arrive
+  // first (their caller acts on them: the terminal session reads through
+  // readStep()).
+  void readKeys(std::vector<console::KeyEvent>& keys) override;
+  // Appends the keys this keyboard decoded on its own (among the replies it
+  // read) to `keys`, and holds none.
+  void moveHeldTo(std::vector<console::KeyEvent>& keys);
   // One step of reading: waits for one byte (or the decoder's deadline) and
-  // decodes it. False when signals arrived instead, to be acted on.
-  bool readStep();
+  // decodes it straight into `keys`. False when signals arrived instead, to
+  // be acted on.
+  bool readStep(std::vector<console::KeyEvent>& keys);
   // Whether bytes are known to be queued in the terminal: counted by the
   // last keyWaiting(), less the bytes read since. No system call.
   bool bytesKnownQueued() const { return knownQueued_ > 0; }
-  // A decoded key is held, or bytes wait in the terminal's queue.
+  // A key decoded on its own is held, or bytes wait in the terminal's queue.
   bool keyWaiting() override;
   // Drops the decoded keys and the terminal's queue.
   void discardTypeahead() override;
@@ -69,9 +71,15 @@ class TtyKeyboard : public console::KeySource {
   // and dropped, and then the key that ends the wait is read too.
   void waitForNewKey(std::optional<std::chrono::milliseconds> limit) override;
   // The first part of waitForNewKey(): the keypad mode and the protocol
-  // left, the replies still owed waited for until `end`. False when the
-  // wait is over already (a key came among the replies, or the limit).
-  bool leaveForFinalWait(Waiter::Deadline end);
+  // left for good. False when the wait is over already: a key came right
+  // behind the fence's reply.
+  bool leaveForFinalWait();
+  // Its second part: the replies still owed waited for until `end`; see
+  // KeyboardSession::waitPastLateReplies().
+  KeyboardSession::LateReplies waitPastLateReplies(Waiter::Deadline end) {
+    if (!session_.owesReply()) return KeyboardSession::LateReplies::done;
+    return session_.waitPastLateReplies(*this, end);
+  }
 
   // The session with the terminal; see KeyboardSession.
   void askForProtocol(bool withCursorStyle = false) { session_.ask(withCursorStyle); }
@@ -123,13 +131,14 @@ class TtyKeyboard : public console::KeySource {
   // Whether at least `count` bytes are queued before `end`, waiting in the
   // waiter for them to arrive.
   bool queuedBy(int count, Waiter::Clock::time_point end);
-  // readStep() for the fence: waits for one byte, or for `end` or the
-  // decoder's deadline, whichever comes first, and decodes; signals are left
-  // for the next wait that watches them.
-  void readStepBy(Waiter::Deadline end);
+  // readStep() for the replies: waits for one byte, or for `end` or the
+  // decoder's deadline, whichever comes first, and decodes, holding the
+  // keys. Signals end it (false) where it watches `signals`; else they are
+  // left for the next wait that watches them (the fence's).
+  bool readStepBy(Waiter::Deadline end, bool signals);
   // How many decoded keys are held, and whether a key was pressed (not
   // released) among those after the first `from`.
-  std::size_t keysHeld() const { return keys_.size(); }
+  std::size_t keysHeld() const { return held_.size(); }
   bool pressedSince(std::size_t from) const;
   // Whether the decoder holds the first bytes of a sequence.
   bool midSequence() const { return decoder_.pending(); }
@@ -138,18 +147,23 @@ class TtyKeyboard : public console::KeySource {
   bool positionReportOwed() const { return report_ != nullptr && report_->owed(); }
   void handReplies();
   void drainPositionReport();
-  void readOneByte();
+  ssize_t decodeByte(std::vector<console::KeyEvent>& keys);
+  void readOneByte(std::vector<console::KeyEvent>& keys);
   bool stopIfInBackground() const;
-  void expireHeld();
+  void expireHeld(std::vector<console::KeyEvent>& keys);
   void dropQueued();
-  bool finishWait(Waiter::Woken woken);
+  bool finishWait(Waiter::Woken woken, std::vector<console::KeyEvent>& keys);
   int queuedBytes() const;
   [[noreturn]] static void hangUp();
 
+  static constexpr std::size_t kRoomForKeys = 64;
+
   int fd_;
   KeyDecoder decoder_;
-  std::deque<console::KeyEvent> keys_;  // decoded, not yet read
-  std::vector<console::KeyEvent> decoded_;
+  // Keys decoded while this keyboard read on its own (the replies, a
+  // fence), not yet handed on; the keys its reader asks for are decoded
+  // straight into the reader's queue.
+  std::vector<console::KeyEvent> held_;
   Waiter& waiter_;
   KeyboardSession session_;
   ResizeReport* report_ = nullptr;

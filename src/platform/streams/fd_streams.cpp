@@ -16,15 +16,24 @@ namespace platform {
 // Each piece goes out only once the descriptor has room for it, so that the
 // wait happens in the waiter. A piece is at most a pipe's atomic size, which
 // a writable pipe takes whole.
-Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view& bytes, bool keys) {
+// A wait that would block while keys are watched (the screen is up) is
+// handed back to the caller first, so that the player sees the screen as it
+// is before the program sleeps; so is each wake-up by signals, which may
+// have changed it (a resize).
+Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view& bytes, bool keys,
+                 bool mayWait) {
   if (!keys && waiter.onlySleeps()) return writeAll(fd, bytes) ? Written::all : Written::refused;
   while (!bytes.empty()) {
-    const Waiter::Woken woken = waiter.wait(fd, POLLOUT, std::nullopt, keys);
+    const Waiter::Deadline by =
+        keys && !mayWait ? Waiter::Deadline(Waiter::Clock::now()) : std::nullopt;
+    const Waiter::Woken woken = waiter.wait(fd, POLLOUT, by, keys);
     // A keyboard that has hung up ends the program as it does for a read.
     if (woken == Waiter::Woken::keyboardGone) console::leaveBy(console::WayOutKind::hangUp);
     if (woken == Waiter::Woken::keys) return Written::forKeys;
+    if (woken == Waiter::Woken::timeout) return Written::mustWait;
     if (woken == Waiter::Woken::signalled) {
       if (signals != nullptr) signals->serve();
+      if (keys) return Written::mustWait;
       continue;
     }
     const ssize_t n = ::write(fd, bytes.data(), std::min<size_t>(bytes.size(), PIPE_BUF));
@@ -81,17 +90,18 @@ void FdOutput::flush() {
 }
 
 // What keys stopped is moved to the front of the buffer, for the next flush.
-console::ByteOutput::Flushed FdOutput::flushUnlessKeys() {
+console::ByteOutput::Flushed FdOutput::flushUnlessKeys(bool mayWait) {
   if (keyboardFd_ < 0 || closed_) {
     flush();
     return Flushed::done;
   }
   const auto used = static_cast<size_t>(nextInPlace() - buffer_);
   std::string_view bytes(buffer_, used);
-  if (used > 0 && writeOut(bytes, true) == Written::forKeys) {
+  const Written written = used > 0 ? writeOut(bytes, true, mayWait) : Written::all;
+  if (written == Written::forKeys || written == Written::mustWait) {
     std::memmove(buffer_, bytes.data(), bytes.size());
     lendRoom(buffer_ + bytes.size(), buffer_ + kBuffer);
-    return Flushed::forKeys;
+    return written == Written::forKeys ? Flushed::forKeys : Flushed::mustWait;
   }
   if (closed_) {
     lendRoom(nullptr, nullptr);
@@ -109,8 +119,8 @@ void FdOutput::dropForGood() {
 }
 
 // A reader that has gone ends the process, as it ends a filter.
-Written FdOutput::writeOut(std::string_view& bytes, bool keys) {
-  const Written written = writeAll(waiter_, signals_, fd_, bytes, keys);
+Written FdOutput::writeOut(std::string_view& bytes, bool keys, bool mayWait) {
+  const Written written = writeAll(waiter_, signals_, fd_, bytes, keys, mayWait);
   if (written != Written::refused) return written;
   const int error = errno;
   if (error_ == 0) error_ = error;

@@ -14,12 +14,14 @@
 
 namespace platform {
 
-enum class Written { all, refused, forKeys };
+enum class Written { all, refused, forKeys, mustWait };
 // Writes all the bytes, each piece once `waiter` finds room for it, so that
 // `signals` (when given) act on what arrives meanwhile. With `keys`, keys
-// typed on the waiter's terminal stop it: `bytes` then holds what is left.
+// typed on the waiter's terminal stop it, and so does a wait for room,
+// unless `mayWait`, and the signals acted on during one (mustWait): `bytes`
+// then holds what is left.
 Written writeAll(Waiter& waiter, SignalWatch* signals, int fd, std::string_view& bytes,
-                 bool keys = false);
+                 bool keys = false, bool mayWait = true);
 // Writes all the bytes, tried at once and waiting in `waiter` for room only
 // where the descriptor says it has none (EAGAIN): a frame for the terminal,
 // which costs one write() when the terminal takes it.
@@ -41,8 +43,9 @@ class FdOutput : public console::ByteOutput {
   ~FdOutput() override;
   void flush() override;
   // flush(), stopped by keys typed on the keyboard (watchKeyboard()) while
-  // it waits for room: what is not written stays buffered.
-  Flushed flushUnlessKeys() override;
+  // it waits for room, and before that wait unless `mayWait`: what is not
+  // written stays buffered.
+  Flushed flushUnlessKeys(bool mayWait) override;
   void dropForGood() override;
   // The errno of the first write that failed; 0 while none has.
   int writeError() const { return error_; }
@@ -56,7 +59,7 @@ class FdOutput : public console::ByteOutput {
   void take(std::string_view bytes) override;
 
  private:
-  Written writeOut(std::string_view& bytes, bool keys);
+  Written writeOut(std::string_view& bytes, bool keys, bool mayWait = true);
 
   static constexpr size_t kBuffer = 64 * 1024;
   int fd_;

@@ -12,7 +12,7 @@ class OutputFilter : public console::ByteOutput {
  public:
   explicit OutputFilter(console::ByteOutput& target) : target_(target) {}
   void flush() override { target_.flush(); }
-  Flushed flushUnlessKeys() override { return target_.flushUnlessKeys(); }
+  Flushed flushUnlessKeys(bool mayWait) override { return target_.flushUnlessKeys(mayWait); }
   void dropForGood() override { target_.dropForGood(); }
 
  protected:

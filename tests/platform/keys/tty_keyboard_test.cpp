@@ -13,6 +13,7 @@
 #include "console/way_out.h"
 #include "platform/terminal/terminal.h"
 #include "support/key_names.h"
+#include "support/key_reader.h"
 #include "support/pty.h"
 
 namespace {
@@ -48,6 +49,7 @@ class KeyboardTest : public testing::Test {
   platform::Terminal terminal_;
   platform::Waiter waiter;
   TtyKeyboard keyboard;
+  support::KeyReader reader{keyboard};
   std::thread typist_;
 };
 
@@ -57,31 +59,31 @@ KeyEvent character(console::Byte code) {
 
 TEST_F(KeyboardTest, ReadsOnlyAsFarAsTheKeyAskedFor) {
   pty.type("12\r34");
-  EXPECT_EQ(keyboard.readKey(), character('1'));
-  EXPECT_EQ(keyboard.readKey(), character('2'));
-  EXPECT_EQ(keyboard.readKey(), character(13));
+  EXPECT_EQ(reader.next(), character('1'));
+  EXPECT_EQ(reader.next(), character('2'));
+  EXPECT_EQ(reader.next(), character(13));
   EXPECT_EQ(queued(), 2) << "what follows the Enter stays in the terminal's queue";
   EXPECT_TRUE(keyboard.keyWaiting());
-  EXPECT_EQ(keyboard.readKey(), character('3'));
-  EXPECT_EQ(keyboard.readKey(), character('4'));
+  EXPECT_EQ(reader.next(), character('3'));
+  EXPECT_EQ(reader.next(), character('4'));
   EXPECT_FALSE(keyboard.keyWaiting());
 }
 
 TEST_F(KeyboardTest, SequencesAndALoneEscAreDecidedOnTheClock) {
   pty.type("\x1b[A\xd0\x91");  // Up, then a Cyrillic letter in UTF-8
-  EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::up));
-  EXPECT_EQ(keyboard.readKey(), character(0x81));
+  EXPECT_EQ(reader.next(), console::namedKey(Key::up));
+  EXPECT_EQ(reader.next(), character(0x81));
 
   // A sequence whose bytes come apart, well within the timeout.
   typeLater("[B", milliseconds(5));
   pty.type("\x1b");
-  EXPECT_EQ(keyboard.readKey(), console::namedKey(Key::down));
+  EXPECT_EQ(reader.next(), console::namedKey(Key::down));
   joinTypist();
 
   // A lone Esc becomes the Esc key once the timeout has passed.
   const auto start = Clock::now();
   pty.type("\x1b");
-  EXPECT_EQ(keyboard.readKey(), character(27));
+  EXPECT_EQ(reader.next(), character(27));
   EXPECT_GE(Clock::now() - start, platform::KeyDecoder::kEscapeTimeout);
 }
 
@@ -93,9 +95,9 @@ TEST_F(KeyboardTest, BytesCountedAsQueuedAreKnownUntilTheyAreRead) {
   EXPECT_FALSE(keyboard.bytesKnownQueued()) << "not counted yet";
   EXPECT_TRUE(keyboard.keyWaiting());
   EXPECT_TRUE(keyboard.bytesKnownQueued());
-  EXPECT_EQ(keyboard.readKey(), character('a'));
+  EXPECT_EQ(reader.next(), character('a'));
   EXPECT_TRUE(keyboard.bytesKnownQueued()) << "b is still queued";
-  EXPECT_EQ(keyboard.readKey(), character('b'));
+  EXPECT_EQ(reader.next(), character('b'));
   EXPECT_FALSE(keyboard.bytesKnownQueued()) << "the last byte counted was read";
   pty.type("cd");
   EXPECT_TRUE(keyboard.keyWaiting());
@@ -107,12 +109,12 @@ TEST_F(KeyboardTest, DiscardDropsDecodedAndQueuedKeys) {
   pty.type(
       "\x1b"
       "xyz");  // Esc and x decode together; y and z stay queued
-  keyboard.readKey();
+  reader.next();
   keyboard.discardTypeahead();
   EXPECT_EQ(queued(), 0);
   EXPECT_FALSE(keyboard.keyWaiting());
   pty.type("k");
-  EXPECT_EQ(keyboard.readKey(), character('k'));
+  EXPECT_EQ(reader.next(), character('k'));
 }
 
 TEST_F(KeyboardTest, TheFinalWaitEndsAtANewKeyAndLeavesEveryKeyQueued) {
@@ -152,7 +154,7 @@ TEST_F(KeyboardTest, AHangUpEndsReadingAndWaiting) {
     }
     return false;
   };
-  EXPECT_TRUE(hangsUp([&] { keyboard.readKey(); }));
+  EXPECT_TRUE(hangsUp([&] { reader.next(); }));
   EXPECT_TRUE(hangsUp([&] { keyboard.waitForNewKey(std::nullopt); }));
 }
 
@@ -167,17 +169,18 @@ TEST_F(KeyboardTest, SignalsEndTheWaitOfAReadButNotOfTheFence) {
     std::this_thread::sleep_for(milliseconds(20));
     EXPECT_EQ(::write(fds[1], "w", 1), 1);
   });
-  EXPECT_FALSE(keyboard.readStep()) << "the signal, before any key";
+  std::vector<KeyEvent> keys;
+  EXPECT_FALSE(keyboard.readStep(keys)) << "the signal, before any key";
   notifier.join();
-  EXPECT_FALSE(keyboard.heldKey());
+  EXPECT_TRUE(keys.empty());
   const auto start = Clock::now();
   EXPECT_FALSE(keyboard.readableBy(start + milliseconds(40)));
   EXPECT_GE(Clock::now() - start, milliseconds(40)) << "the fence's wait goes on past it";
-  EXPECT_FALSE(keyboard.readStep()) << "still there for the next read";
+  EXPECT_FALSE(keyboard.readStep(keys)) << "still there for the next read";
   char byte;
   EXPECT_EQ(::read(fds[0], &byte, 1), 1);  // acted on
   pty.type("r");
-  EXPECT_EQ(keyboard.readKey(), character('r'));
+  EXPECT_EQ(reader.next(), character('r'));
   waiter.watchSignals(-1);
   ::close(fds[0]);
   ::close(fds[1]);
@@ -189,7 +192,7 @@ TEST_F(KeyboardTest, PushesAfterKittysAnswerAndLeavesUpToTheFencesAnswer) {
   keyboard.askForProtocol();
   EXPECT_EQ(pty.output(), "\x1b[?u\x1b[c");
   pty.type("\x1b[?0u\x1b[?62;ca");
-  EXPECT_EQ(keyboard.readKey(), character('a')) << "the answers are no keys";
+  EXPECT_EQ(reader.next(), character('a')) << "the answers are no keys";
   EXPECT_EQ(pty.output(), "\x1b[>31u");
 
   // Keys typed under the protocol before the fence's answer are dropped; the
@@ -222,7 +225,7 @@ TEST_P(KeyboardBehindTheFence, ASecondAnswerIsDroppedAndKeysStay) {
   const BehindTheFence& c = GetParam();
   keyboard.askForProtocol();
   pty.type("\x1b[?0u\x1b[?62;ca");
-  ASSERT_EQ(keyboard.readKey(), character('a'));
+  ASSERT_EQ(reader.next(), character('a'));
   typeLater("\x1b[?62;c" + c.behind, milliseconds(20));
   EXPECT_EQ(keyboard.leaveProtocol(true), c.keyCame);
   joinTypist();
@@ -353,10 +356,11 @@ TEST_F(KeyboardTest, APositionReportIsAReplyOnlyWhileOwedAndInOrder) {
     if (c.reportAsked) report.ask(Clock::now(), milliseconds(1000), {25, 80});
     pty.output();
     pty.type(c.typed);
-    const KeyEvent first = keys.readKey();
+    support::KeyReader read(keys);
+    const KeyEvent first = read.next();
     EXPECT_EQ(first == character('z'), c.reportAsked) << "the replies are no keys";
     if (!c.reportAsked) {
-      EXPECT_EQ(keys.readKey(), character('z'));
+      EXPECT_EQ(read.next(), character('z'));
     }
     EXPECT_FALSE(report.owed());
     EXPECT_EQ(report.holds(Clock::now()), false);
@@ -377,12 +381,13 @@ TEST_F(KeyboardTest, AWaitForKeysEndsAtTheReportsLimit) {
   const auto start = Clock::now();
   report.ask(start, milliseconds(100), {25, 80});
   typeLater("z", milliseconds(500));
-  EXPECT_TRUE(keyboard.readStep());
+  std::vector<KeyEvent> keys;
+  EXPECT_TRUE(keyboard.readStep(keys));
   const auto waited = Clock::now() - start;
-  EXPECT_FALSE(keyboard.heldKey().has_value()) << "a key before it was typed";
+  EXPECT_TRUE(keys.empty()) << "a key before it was typed";
   EXPECT_GE(waited, milliseconds(100));
   EXPECT_LT(waited, milliseconds(400)) << "the wait did not end at the limit";
-  EXPECT_EQ(keyboard.readKey(), character('z'));
+  EXPECT_EQ(reader.next(), character('z'));
 }
 
 // A way out reads up to the fence of a report still owed, so that neither

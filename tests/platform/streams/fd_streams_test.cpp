@@ -82,14 +82,48 @@ TEST(FdOutput, KeysTypedWhileAFlushWaitsStopItThenItGoesOnOrIsDropped) {
       output.watchKeyboard(pipe.keyboard());
       pipe.typeKey();
       output.write("first");
-      EXPECT_EQ(output.flushUnlessKeys(), Flushed::forKeys);
+      EXPECT_EQ(output.flushUnlessKeys(true), Flushed::forKeys);
       char key = 0;
       EXPECT_EQ(::read(pipe.keyboard(), &key, 1), 1);  // the caller takes the key
       if (dropped) output.dropForGood();
       output.write("second");
-      EXPECT_EQ(output.flushUnlessKeys(), Flushed::done);
+      EXPECT_EQ(output.flushUnlessKeys(true), Flushed::done);
     }  // and the flush at the end
     EXPECT_EQ(pipe.received(), dropped ? "" : "firstsecond") << "once dropped, nothing is sent";
+  }
+}
+
+// While keys are watched a flush that may not wait hands the wait back on a
+// full pipe, and so does one that signals woke while it waited; what it has
+// not written stays for the next flush, which writes it all.
+TEST(FdOutput, AFlushHandsBackTheWaitBeforeItAndAfterSignals) {
+  using Flushed = console::ByteOutput::Flushed;
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "signals came while it waited" : "it may not wait");
+    LateReader pipe;
+    int signals[2];
+    ASSERT_EQ(::pipe(signals), 0);
+    {
+      platform::Waiter waiter;
+      waiter.watchSignals(signals[0]);
+      platform::FdOutput output(pipe.output(), waiter);
+      output.watchKeyboard(pipe.keyboard());
+      output.write("first");
+      if (signalled) {
+        ASSERT_EQ(::write(signals[1], "s", 1), 1);
+      }
+      EXPECT_EQ(output.flushUnlessKeys(signalled), Flushed::mustWait);
+      char byte = 0;
+      if (signalled) {
+        ASSERT_EQ(::read(signals[0], &byte, 1), 1);  // acted on
+      }
+      output.write("second");
+      EXPECT_EQ(output.flushUnlessKeys(true), Flushed::done);
+      waiter.watchSignals(-1);
+    }
+    EXPECT_EQ(pipe.received(), "firstsecond");
+    ::close(signals[0]);
+    ::close(signals[1]);
   }
 }
 
