@@ -81,17 +81,17 @@ void KeyDecoder::expire(Clock::time_point now, std::vector<KeyEvent>& out) {
 void KeyDecoder::take(unsigned char byte, std::vector<KeyEvent>& out) {
   switch (state_) {
     case State::ground:
-      return takeGround(byte, out);
+      return feedGround(byte, out);
     case State::character:
-      return takeCharacterByte(byte, out);
+      return feedCharacterByte(byte, out);
     case State::sequence:
-      return takeSequenceByte(byte, out);
+      return feedSequenceByte(byte, out);
     case State::skipping:
-      return takeSkippedByte(byte, out);
+      return feedSkippedByte(byte, out);
   }
 }
 
-void KeyDecoder::takeGround(unsigned char byte, std::vector<KeyEvent>& out) {
+void KeyDecoder::feedGround(unsigned char byte, std::vector<KeyEvent>& out) {
   if (byte == kEsc) {
     held_[0] = byte;
     heldSize_ = 1;
@@ -119,7 +119,7 @@ void KeyDecoder::startCharacter(unsigned char lead, std::vector<KeyEvent>& out) 
   state_ = State::character;
 }
 
-void KeyDecoder::takeCharacterByte(unsigned char byte, std::vector<KeyEvent>& out) {
+void KeyDecoder::feedCharacterByte(unsigned char byte, std::vector<KeyEvent>& out) {
   if (byte < nextLow_ || byte > nextHigh_) {
     // The bytes so far are one broken character; this byte starts afresh.
     state_ = State::ground;
@@ -134,13 +134,13 @@ void KeyDecoder::takeCharacterByte(unsigned char byte, std::vector<KeyEvent>& ou
   emitCharacter(partial_, out);
 }
 
-void KeyDecoder::takeSequenceByte(unsigned char byte, std::vector<KeyEvent>& out) {
+void KeyDecoder::feedSequenceByte(unsigned char byte, std::vector<KeyEvent>& out) {
   held_[heldSize_++] = byte;
   if (matchAdded(out)) return;
   resolveSequence(false, out);
 }
 
-void KeyDecoder::takeSkippedByte(unsigned char byte, std::vector<KeyEvent>& out) {
+void KeyDecoder::feedSkippedByte(unsigned char byte, std::vector<KeyEvent>& out) {
   if (byte >= 0x20 && byte <= 0x3F) return;  // more parameter bytes
   state_ = State::ground;
   emit(kUnknown, out);

@@ -124,10 +124,10 @@ class KeyDecoder {
   };
 
   void take(unsigned char byte, std::vector<console::KeyEvent>& out);
-  void takeGround(unsigned char byte, std::vector<console::KeyEvent>& out);
-  void takeCharacterByte(unsigned char byte, std::vector<console::KeyEvent>& out);
-  void takeSequenceByte(unsigned char byte, std::vector<console::KeyEvent>& out);
-  void takeSkippedByte(unsigned char byte, std::vector<console::KeyEvent>& out);
+  void feedGround(unsigned char byte, std::vector<console::KeyEvent>& out);
+  void feedCharacterByte(unsigned char byte, std::vector<console::KeyEvent>& out);
+  void feedSequenceByte(unsigned char byte, std::vector<console::KeyEvent>& out);
+  void feedSkippedByte(unsigned char byte, std::vector<console::KeyEvent>& out);
   void startCharacter(unsigned char lead, std::vector<console::KeyEvent>& out);
   void decideHeld(std::vector<console::KeyEvent>& out);
   void resolveSequence(bool cutOff, std::vector<console::KeyEvent>& out);
