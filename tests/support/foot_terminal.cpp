@@ -265,13 +265,7 @@ std::string FootTerminal::waitForFile(const std::string& name, milliseconds limi
 }
 
 std::string FootTerminal::pollFile(const std::string& name, milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    const std::string text = fileText(path(name));
-    if (!text.empty()) return text;
-    std::this_thread::sleep_for(milliseconds(50));
-  } while (std::chrono::steady_clock::now() < end);
-  return {};
+  return pollFileText(path(name), limit);
 }
 
 }  // namespace support

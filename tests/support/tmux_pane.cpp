@@ -224,6 +224,16 @@ std::string fileText(const std::string& path) {
   return text.str();
 }
 
+std::string pollFileText(const std::string& path, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    std::string text = fileText(path);
+    if (!text.empty()) return text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  return {};
+}
+
 bool hasRowEndingWith(const PaneRows& rows, const std::string& text) {
   for (const std::string& row : rows) {
     if (row.ends_with(text)) return true;

@@ -72,6 +72,9 @@ bool processEnded(pid_t pid);
 bool processStopped(pid_t pid);
 // The whole content of a file; empty when it cannot be read.
 std::string fileText(const std::string& path);
+// The content of a file once it is not empty, looked at every 50 ms until
+// `limit`; empty when it stays so.
+std::string pollFileText(const std::string& path, std::chrono::milliseconds limit);
 
 // Whether a row ends with the text: the shell may go on right after the
 // game's last characters, on the same row.

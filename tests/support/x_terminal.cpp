@@ -454,13 +454,7 @@ std::string XTerminal::waitForFile(const std::string& name, std::chrono::millise
 }
 
 std::string XTerminal::pollFile(const std::string& name, std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    const std::string text = fileText(path(name));
-    if (!text.empty()) return text;
-    std::this_thread::sleep_for(milliseconds(50));
-  } while (std::chrono::steady_clock::now() < end);
-  return {};
+  return pollFileText(path(name), limit);
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
