@@ -56,8 +56,12 @@ class GameUnderX : public testing::Test {
     std::ofstream play(path("play"));
     play << "stty -g >before\n";
     for (const std::string& entry : environment) play << "export '" << entry << "'\n";
-    play << "TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-12-22 00:00:00' "
-         << gameBinary() << "\necho $? >status\nstty -g >after\n";
+    // faketime names its shared files by its process id; files of the same
+    // name that a killed wrapper left behind would stop it, so a stale pair
+    // for the id it is about to take is removed first.
+    play << "sh -c 'rm -f /dev/shm/sem.faketime_sem_$$ /dev/shm/faketime_shm_$$; "
+         << "TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 exec faketime -f \"2026-12-22 00:00:00\" "
+         << gameBinary() << "'\necho $? >status\nstty -g >after\n";
     play.close();
     terminal_->typeLine("sh play");
   }

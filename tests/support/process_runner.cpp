@@ -50,6 +50,10 @@ struct Child {
   for (const std::string& entry : options.environment) putenv(strdup(entry.c_str()));
   std::vector<char*> argv;
   if (options.frozenTime) {
+    // faketime names its shared files by its process id, which is this
+    // one's after the exec: a pair a killed wrapper left under the same id
+    // would stop it.
+    removeClockFiles(::getpid());
     setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
     argv = {const_cast<char*>("faketime"), const_cast<char*>("-f"),
             const_cast<char*>(options.frozenTime->c_str())};
