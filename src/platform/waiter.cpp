@@ -167,6 +167,10 @@ Waiter::Armed Waiter::arm(int fd, std::uint32_t events, bool again) {
   Entry* entry = find(fd);
   if (entry != nullptr && entry->refused) return Armed::refused;
   if (entry != nullptr && entry->events == events && !again) return Armed::ready;
+  // Room for a new entry is made before the set changes, so that a failed
+  // allocation cannot leave a descriptor in the set that the entries lack
+  // (every later wait on it would then fail as if it were closed).
+  if (entry == nullptr) entries_.reserve(entries_.size() + 1);
   epoll_event event{};
   event.events = events;
   event.data.fd = fd;

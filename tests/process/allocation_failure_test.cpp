@@ -65,7 +65,8 @@ TEST(AllocationFailure, AtAnyPointEndsInOrderOrIsGotPast) {
   const long count = std::stol(support::fileText(std::string(dir) + "/count"));
   ASSERT_GT(count, 10);
   int inOrder = 0;
-  for (long n = 1; n <= count; n += 1 + count / 60) {
+  // Every allocation, one by one: a fault may hide behind a single one.
+  for (long n = 1; n <= count; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(count) + " fails");
     const Ending e = play(dir, n);
     EXPECT_TRUE(e.settingsBack);
