@@ -93,7 +93,6 @@ int firstPending(KernelSignals set) {
 
 }  // namespace
 
-
 SignalWatch::SignalWatch(int terminalFd, Restore restore, bool brokenPipeIgnored)
     : terminalFd_(terminalFd), restore_(std::move(restore)), brokenPipeIgnored_(brokenPipeIgnored) {
   if (terminalFd_ < 0) return;

@@ -42,7 +42,8 @@ class LineEndFilter : public ByteInput {
     const auto b = static_cast<Byte>(waiting()[count]);
     skip(count + 1);
     afterCarriageReturn_ = b == kCarriageReturn;
-    if (afterCarriageReturn_ && !waiting_.empty() && static_cast<Byte>(waiting_.front()) == kLineFeed) {
+    if (afterCarriageReturn_ && !waiting_.empty() &&
+        static_cast<Byte>(waiting_.front()) == kLineFeed) {
       waiting_.remove_prefix(1);
       owedLineFeed_ = 1;
       afterCarriageReturn_ = false;

@@ -39,6 +39,7 @@ __attribute__((destructor)) static void countAtExit() {
   if (fd < 0) return;
   char text[32];
   const int length = std::snprintf(text, sizeof text, "%ld\n", calls);
-  if (length > 0) [[maybe_unused]] const ssize_t written = ::write(fd, text, static_cast<size_t>(length));
+  if (length > 0) [[maybe_unused]]
+    const ssize_t written = ::write(fd, text, static_cast<size_t>(length));
   ::close(fd);
 }
