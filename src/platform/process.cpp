@@ -54,4 +54,12 @@ std::optional<std::string> environmentValue(const char* name) {
   return std::string(value);
 }
 
+bool holdsForeground(int fd) {
+  return ::tcgetpgrp(fd) == ::getpgrp();
+}
+
+bool terminalLost(int fd) {
+  return ::tcgetpgrp(fd) < 0;
+}
+
 }  // namespace platform

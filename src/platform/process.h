@@ -27,6 +27,13 @@ int withWriteError(int error, int status);
 // closed, so that no file the program opens later takes its place.
 void ensureStandardDescriptors();
 
+// Whether this process's group is the foreground group of the terminal
+// open at `fd`; async-signal-safe.
+bool holdsForeground(int fd);
+// Whether the terminal open at `fd` can no longer tell its foreground group
+// (it hung up, or is no longer the controlling terminal).
+bool terminalLost(int fd);
+
 // The value of an environment variable, when it is set.
 std::optional<std::string> environmentValue(const char* name);
 

@@ -146,7 +146,7 @@ void SignalWatch::act(SignalArrival arrival) {
 }
 
 bool SignalWatch::holdsForeground() const {
-  return terminalFd_ < 0 || ::tcgetpgrp(terminalFd_) == ::getpgrp();
+  return terminalFd_ < 0 || platform::holdsForeground(terminalFd_);
 }
 
 // The terminal is put back only from the foreground: a background or
@@ -209,7 +209,7 @@ void SignalWatch::endIfKilled() {
 // ends it, writing nothing, whatever SIGHUP's action was.
 void SignalWatch::awaitForeground() {
   while (!holdsForeground()) {
-    if (::tcgetpgrp(terminalFd_) < 0 || !stopBy(SIGTTOU)) endBySignal(SIGHUP);
+    if (terminalLost(terminalFd_) || !stopBy(SIGTTOU)) endBySignal(SIGHUP);
     endIfKilled();
   }
 }

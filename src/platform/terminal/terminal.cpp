@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/process.h"
 #include "platform/terminal/answer_drain.h"
 
 namespace platform {
@@ -91,11 +92,11 @@ Terminal::~Terminal() {
 }
 
 bool Terminal::holdsForeground() const {
-  return ::tcgetpgrp(fd_) == ::getpgrp();
+  return platform::holdsForeground(fd_);
 }
 
 bool Terminal::lost() const {
-  return ::tcgetpgrp(fd_) < 0;
+  return terminalLost(fd_);
 }
 
 std::optional<TerminalSize> Terminal::size() const {
@@ -171,7 +172,7 @@ void Terminal::setExitSequence(std::string_view bytes) {
 
 void Terminal::emergencyRestore() const noexcept {
   const int savedErrno = errno;
-  if (::tcgetpgrp(fd_) == ::getpgrp()) {
+  if (holdsForeground()) {
     int owed = owedAnswers_.load();
     if (keyboardPushed_.load()) {
       writeRaw(fd_, kKeyboardPop, sizeof kKeyboardPop - 1);
