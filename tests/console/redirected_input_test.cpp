@@ -66,6 +66,19 @@ std::vector<std::string> piecesOf(console::StreamInput& input) {
   }
 }
 
+// Runs `check` on a stream of `bytes` read in blocks, then on one whose
+// source gives a byte a read.
+template <typename Check>
+void inBlocksAndByteByByte(const std::string& bytes, const Check& check) {
+  for (const bool byteByByte : {false, true}) {
+    SCOPED_TRACE(testing::PrintToString(bytes) + (byteByByte ? " one by one" : " in a block"));
+    support::FakeInput source(bytes);
+    source.byteByByte = byteByByte;
+    console::StreamInput input(&source);
+    check(source, input);
+  }
+}
+
 // A group on a stream always runs to 16 characters, or to a byte that types
 // none, which comes as its key: whether the bytes are read in blocks, and the
 // run handed on where it lies, or one by one.
@@ -111,13 +124,9 @@ TEST(StreamInput, HandsOnRunsOfSixteenAndTheKeyAfter) {
        {"|0", "bcdefgh|13", "|end"}},
   };
   for (const Case& t : cases) {
-    for (const bool byteByByte : {false, true}) {
-      SCOPED_TRACE(testing::PrintToString(t.in) + (byteByByte ? " one by one" : " in a block"));
-      support::FakeInput source(t.in);
-      source.byteByByte = byteByByte;
-      console::StreamInput input(&source);
+    inBlocksAndByteByByte(t.in, [&](support::FakeInput&, console::StreamInput& input) {
       EXPECT_EQ(piecesOf(input), t.pieces);
-    }
+    });
   }
 }
 
@@ -139,11 +148,7 @@ TEST(StreamInput, TakesTheLineFeedOfALineEndWithTheNextLine) {
       {"ab\r\n", {3, 4}},
   };
   for (const Case& t : cases) {
-    for (const bool byteByByte : {false, true}) {
-      SCOPED_TRACE(testing::PrintToString(t.in) + (byteByByte ? " one by one" : " in a block"));
-      support::FakeInput source(t.in);
-      source.byteByByte = byteByByte;
-      console::StreamInput input(&source);
+    inBlocksAndByteByByte(t.in, [&](support::FakeInput& source, console::StreamInput& input) {
       std::vector<std::size_t> taken;
       for (bool mayWait = false, ended = false; !ended;) {
         const console::InputPiece piece = input.next(mayWait);
@@ -152,7 +157,7 @@ TEST(StreamInput, TakesTheLineFeedOfALineEndWithTheNextLine) {
         if (!mayWait) taken.push_back(source.next);
       }
       EXPECT_EQ(taken, t.takenAfter);
-    }
+    });
   }
 }
 
