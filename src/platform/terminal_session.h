@@ -56,9 +56,6 @@ class TerminalSession final : public console::KeySource, public console::Display
   // Whether this process's group holds the terminal's foreground (true
   // without a terminal).
   bool holdsForeground() const { return !terminal_ || terminal_->holdsForeground(); }
-  // Whether the terminal is no longer this process's controlling terminal
-  // (it hung up): no group holds its foreground for this process.
-  bool lostTerminal() const { return terminal_ && terminal_->lost(); }
 
   // Why the game cannot be shown on this terminal, as one line for standard
   // error: its type has no cursor addressing (TERM=dumb) and the game would
@@ -87,9 +84,6 @@ class TerminalSession final : public console::KeySource, public console::Display
   // terminal refuses the frame (it has hung up). Never waits for keys; the
   // keyboard's wait ends at the report's limit.
   bool tick();
-  // Whether the terminal still owes the answer to a resize's question (its
-  // fence): a way out that reads the terminal's answers reads up to it.
-  bool owesResizeReport() const { return report_.owed(); }
 
   // The console's keyboard: each wait that can block ticks first.
   void readKeys(std::vector<console::KeyEvent>& keys) override;

@@ -95,10 +95,6 @@ bool Terminal::holdsForeground() const {
   return platform::holdsForeground(fd_);
 }
 
-bool Terminal::lost() const {
-  return terminalLost(fd_);
-}
-
 std::optional<TerminalSize> Terminal::size() const {
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {

@@ -46,9 +46,6 @@ class Terminal {
   bool isThisTerminal(int fd) const { return sameTerminal(fd, fd_); }
   // Whether this process's group is the terminal's foreground group.
   bool holdsForeground() const;
-  // Whether the terminal can no longer tell its foreground group (it hung
-  // up, or is no longer the controlling terminal).
-  bool lost() const;
   // The size the terminal reports now; nothing when it reports none.
   std::optional<TerminalSize> size() const;
 
